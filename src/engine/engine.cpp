@@ -1,0 +1,32 @@
+#include "engine.h"
+
+#include <ctime>
+
+namespace tv {
+
+namespace {
+Engine* g_current = nullptr;
+}
+
+LocalTime SystemClock() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
+}
+
+Engine::Engine() : clock(SystemClock) { dates.window_start = clock().year - 70; }
+
+Engine& Eng() {
+  if (!g_current) {
+    static Engine process_default;
+    g_current = &process_default;
+  }
+  return *g_current;
+}
+
+ScopedEngine::ScopedEngine() : previous_(&Eng()) { g_current = &engine_; }
+
+ScopedEngine::~ScopedEngine() { g_current = previous_; }
+
+}  // namespace tv
