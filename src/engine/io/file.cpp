@@ -1,0 +1,155 @@
+#include "io/file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace tv {
+
+namespace {
+
+bool Injected(IoOp op, const std::string& path) {
+  const IoFaults& faults = CurrentIoFaults();
+  if (!faults.before) return false;
+  int err = faults.before(op, path);
+  if (err == 0) return false;
+  errno = err;
+  return true;
+}
+
+}  // namespace
+
+IoFaults& CurrentIoFaults() {
+  static IoFaults faults;
+  return faults;
+}
+
+File::File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.fd_;
+    path_ = std::move(other.path_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+bool File::Open(const std::string& path, Mode mode) {
+  Close();
+  int fd = ::open(path.c_str(), (mode == Mode::kRead ? O_RDONLY : O_RDWR) | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    errno = err;
+    return false;
+  }
+  fd_ = fd;
+  path_ = path;
+  return true;
+}
+
+bool File::Create(const std::string& path) {
+  Close();
+  if (Injected(IoOp::kWrite, path)) return false;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  fd_ = fd;
+  path_ = path;
+  return true;
+}
+
+bool File::LockExclusive() {
+  while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
+void File::Close() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+}
+
+ssize_t File::ReadAt(std::uint64_t offset, void* buffer, std::size_t n) const {
+  std::size_t done = 0;
+  auto* out = static_cast<char*>(buffer);
+  while (done < n) {
+    ssize_t got = ::pread(fd_, out + done, n - done, static_cast<off_t>(offset + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+bool File::ReadExactAt(std::uint64_t offset, void* buffer, std::size_t n) const {
+  ssize_t got = ReadAt(offset, buffer, n);
+  if (got < 0) return false;
+  if (static_cast<std::size_t>(got) != n) {
+    errno = 0;
+    return false;
+  }
+  return true;
+}
+
+bool File::WriteAt(std::uint64_t offset, const void* data, std::size_t n) {
+  if (Injected(IoOp::kWrite, path_)) return false;
+  std::size_t done = 0;
+  const auto* in = static_cast<const char*>(data);
+  while (done < n) {
+    ssize_t put = ::pwrite(fd_, in + done, n - done, static_cast<off_t>(offset + done));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+bool File::Truncate(std::uint64_t size) {
+  if (Injected(IoOp::kTruncate, path_)) return false;
+  return ::ftruncate(fd_, static_cast<off_t>(size)) == 0;
+}
+
+bool File::Sync() {
+  if (Injected(IoOp::kSync, path_)) return false;
+  return ::fsync(fd_) == 0;
+}
+
+std::int64_t File::Size() const {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return -1;
+  return st.st_size;
+}
+
+bool SyncDirectory(const std::string& path_in_directory) {
+  std::string dir = ".";
+  auto slash = path_in_directory.find_last_of('/');
+  if (slash == 0) dir = "/";
+  else if (slash != std::string::npos) dir = path_in_directory.substr(0, slash);
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  ::close(fd);
+  return ok;
+}
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  if (Injected(IoOp::kRename, from)) return false;
+  if (std::rename(from.c_str(), to.c_str()) != 0) return false;
+  return SyncDirectory(to);
+}
+
+}  // namespace tv

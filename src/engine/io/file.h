@@ -1,0 +1,94 @@
+// The one seam through which the engine touches files. Tables, memo files and
+// index files are read and written only through `File`, so a test can make the
+// Nth write or flush fail (see `IoFaults`) and check what survives.
+//
+// Every call returns false (or -1) on failure with errno set; callers turn
+// that into an error-channel report with the wording of their operation.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace tv {
+
+enum class IoOp { kWrite, kSync, kTruncate, kRename };
+
+// Fault injection for tests: asked before each write, flush, truncate and
+// rename; returning a non-zero errno makes that call fail with it.
+struct IoFaults {
+  std::function<int(IoOp op, const std::string& path)> before;
+};
+IoFaults& CurrentIoFaults();
+
+class File {
+ public:
+  enum class Mode { kRead, kReadWrite };
+
+  File() = default;
+  ~File() { Close(); }
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+
+  // Opens an existing file.
+  bool Open(const std::string& path, Mode mode);
+  // Creates the file, replacing any file of that name, for reading and writing.
+  bool Create(const std::string& path);
+  // Takes an advisory exclusive lock (flock). Fails with EWOULDBLOCK when
+  // another process holds the file.
+  bool LockExclusive();
+  void Close();
+
+  bool IsOpen() const { return fd_ >= 0; }
+  const std::string& path() const { return path_; }
+
+  // Reads up to `n` bytes at `offset`; returns the count read (short at the end
+  // of the file) or -1.
+  ssize_t ReadAt(std::uint64_t offset, void* buffer, std::size_t n) const;
+  // Reads exactly `n` bytes; false when the file ends first (errno 0) or on error.
+  bool ReadExactAt(std::uint64_t offset, void* buffer, std::size_t n) const;
+  // Writes all `n` bytes at `offset`.
+  bool WriteAt(std::uint64_t offset, const void* data, std::size_t n);
+  bool Truncate(std::uint64_t size);
+  // Writes the file's data to disk (fsync).
+  bool Sync();
+  // The file's size, or -1.
+  std::int64_t Size() const;
+
+ private:
+  int fd_ = -1;
+  std::string path_;
+};
+
+// Renames `from` over `to` atomically (rename(2)) and flushes the directory.
+bool RenameFile(const std::string& from, const std::string& to);
+// Flushes a directory's entries to disk, so a rename or create survives a crash.
+bool SyncDirectory(const std::string& path_in_directory);
+
+// Little-endian helpers for the on-disk integers.
+inline std::uint16_t GetLe16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint32_t GetLe32(const unsigned char* p) {
+  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+inline void PutLe16(unsigned char* p, std::uint16_t v) {
+  p[0] = static_cast<unsigned char>(v);
+  p[1] = static_cast<unsigned char>(v >> 8);
+}
+inline void PutLe32(unsigned char* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
+}
+inline std::uint32_t GetBe32(const unsigned char* p) {
+  return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
+         (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
+}
+inline void PutBe32(unsigned char* p, std::uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (24 - 8 * i));
+}
+
+}  // namespace tv
