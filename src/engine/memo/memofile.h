@@ -1,0 +1,96 @@
+// Memo files: the ".DBT"/".FPT" file beside a table that holds the texts of its
+// memo fields. This header is the memo unit's file layer: creating a memo file
+// of a table kind, opening and closing it, and locating a memo by its first
+// block number. Streams over one memo are in memo/memostream.h, the work-area
+// side (hooks, blob streams, PackMemoFile) in memo/memoarea.h.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "io/file.h"
+
+namespace tv {
+
+// Which layout a memo file has; taken from the table's version byte.
+enum class MemoKind {
+  kDbase3,  // table 0x83: text ending at 0x1A, 512-byte blocks
+  kDbase4,  // table 0x8B, 0x8C and anything unknown: 8-byte block header
+  kFoxPro,  // table 0xF5: big-endian header and block header, ".FPT"
+};
+
+constexpr int kMemoBlockSize = 512;                  // block size of a new memo file
+constexpr std::size_t kMemoChunk = 32767;            // streams move at most this much at once
+constexpr std::uint32_t kMemoBlockTag = 0x0008FFFF;  // FF FF 08 00 read little-endian
+
+MemoKind MemoKindForVersion(unsigned char table_version);
+// "DBT", or "FPT" for FoxPro (and 0x30).
+const char* MemoExtension(unsigned char table_version);
+// The memo file of a table: the table path with the memo extension in place of
+// its own. The extension's letter case follows the table's ("tips.dbf" ->
+// "tips.dbt", "TIPS.DBF" -> "TIPS.DBT").
+std::string MemoPathForTable(const std::string& table_path, unsigned char table_version);
+// `path` with its extension replaced by `ext` (added when it has none).
+std::string ReplaceExtension(const std::string& path, std::string_view ext);
+
+// Creates (or replaces) the memo file `name` with the empty header of the
+// table kind; adds the kind's extension when `name` has none. `operation`
+// names the caller in messages ("CreateDbf()", "PackMemofile",
+// "CreateMemofile()"). A block size of 0 means kMemoBlockSize. The signature
+// fits Engine::memo_create.
+bool CreateMemoFile(const std::string& name, unsigned char table_kind, int block_size,
+                    const std::string& operation);
+
+// Where a memo's data lies, from its first block.
+struct MemoLocation {
+  std::uint64_t block = 0;
+  std::uint64_t data_start = 0;  // file offset of the first data byte
+  int header_size = 0;           // 8, or 0 for a dBASE III memo without header
+  std::int64_t length = 0;       // data length; -1 unknown (ends at 0x1A or the file end)
+};
+
+class MemoFile {
+ public:
+  // Opens the memo file of a table whose version byte is `table_version`.
+  // Failure: "Memo file not found: " + path + " [USE]" with the system's code.
+  bool Open(const std::string& path, unsigned char table_version, bool exclusive);
+  // Failure: path + " [CloseMemofile]".
+  bool Close();
+
+  bool IsOpen() const { return file_.IsOpen(); }
+  const std::string& path() const { return path_; }
+  MemoKind kind() const { return kind_; }
+  unsigned char table_version() const { return version_; }
+  std::uint32_t block_size() const { return block_size_; }
+  File& file() { return file_; }
+  std::int64_t Size() const { return file_.Size(); }
+
+  // Checks block `block` and reads its block header. Block 0 is an empty memo
+  // (length 0). A block at or past the end of the file, or a stored length
+  // longer than the rest of the file, fails with code 1003: block + " " + path +
+  // " Record # " + record + " [" + operation + "]".
+  bool Locate(std::uint64_t block, std::int64_t record, const char* operation, MemoLocation& where);
+
+  // Sets the header's next-free-block field to the number of blocks the file
+  // covers. Failure: path + " [" + operation + "]".
+  bool UpdateNextFree(const char* operation);
+
+ private:
+  File file_;
+  std::string path_;
+  MemoKind kind_ = MemoKind::kDbase4;
+  unsigned char version_ = 0x8B;
+  std::uint32_t block_size_ = kMemoBlockSize;
+};
+
+// Blocks covered by a file of `size` bytes: (size - 1) / block size + 1.
+std::uint32_t BlocksCovered(std::int64_t size, std::uint32_t block_size);
+
+// A memo field's text (10 characters, right-aligned decimal). Blanks give 0.
+// False for anything else than blanks around decimal digits.
+bool ParseMemoRef(std::string_view field, std::uint64_t& block);
+// The block number right-aligned in 10 characters.
+std::string FormatMemoRef(std::uint64_t block);
+
+}  // namespace tv

@@ -1,0 +1,289 @@
+// Memo streams. Bytes read and written (layout details in memofile.cpp):
+//
+//   OFFSET (in the memo's first block)  SIZE  CONTENT
+//   0                                   4     FF FF 08 00 (FoxPro: type 1, BE32);
+//                                             FF FF FF 7F while a write is open
+//   4                                   4     length + 8, LE32 (FoxPro: length, BE32)
+//   8                                   n     data; a memo without block header
+//                                             (dBASE III) starts at 0 and ends at 0x1A
+#include "memo/memostream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "codepage/codepage.h"
+#include "errors/errors.h"
+
+namespace tv {
+
+namespace {
+
+constexpr std::int64_t kChunk = static_cast<std::int64_t>(kMemoChunk);
+constexpr std::int64_t kMaxMemoLength = 0xFFFFFFFFLL - 8;
+
+bool AllText(const unsigned char* p, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (!IsMemoTextByte(p[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+bool IsMemoTextByte(unsigned char c) {
+  return c >= 32 || c == '\t' || c == '\n' || c == '\r' || c == 0x0F || c == 0x14 || c == 0x15;
+}
+
+bool MemoStream::Fail(int code, const char* operation) {
+  RaiseError(code, file_->path() + " [" + operation + "]");
+  return false;
+}
+
+std::int64_t MemoStream::NotOpen(const char* operation) {
+  RaiseError(1103, std::string("[") + operation + "]");
+  return -1;
+}
+
+bool MemoStream::FailOs(const char* operation) {
+  RaiseOsError(file_->path() + " [" + operation + "]");
+  return false;
+}
+
+bool MemoStream::OpenRead(MemoFile& file, std::uint64_t block, std::int64_t record, bool oem) {
+  file_ = nullptr;
+  if (!file.Locate(block, record, "CreateBlobDescriptor", where_)) return false;
+  file_ = &file;
+  mode_ = MemoMode::kRead;
+  record_ = record;
+  pos_ = 0;
+  translate_ = oem ? -1 : 0;
+  pending_.clear();
+  return true;
+}
+
+bool MemoStream::OpenWrite(MemoFile& file, bool oem, std::uint64_t& block) {
+  file_ = &file;
+  mode_ = MemoMode::kWrite;
+  pos_ = 0;
+  translate_ = oem ? -1 : 0;
+  pending_.clear();
+  const char* op = "LockMemoPadAndSeekEOF";
+  std::int64_t size = file.Size();
+  if (size < 0) {
+    FailOs(op);
+    file_ = nullptr;
+    return false;
+  }
+  const std::uint64_t bs = file.block_size();
+  std::uint64_t end = static_cast<std::uint64_t>(size);
+  if (file.kind() == MemoKind::kDbase3 && size == 513) {
+    end = 512;  // a new dBASE III file: the first memo goes over its 0x1A
+  } else {
+    std::uint64_t padded = (end + bs - 1) / bs * bs;
+    padded = std::max<std::uint64_t>(padded, bs);  // never over the header block
+    if (padded > end) {
+      std::vector<unsigned char> zeros(padded - end, 0);
+      if (!file.file().WriteAt(end, zeros.data(), zeros.size())) {
+        FailOs(op);
+        file_ = nullptr;
+        return false;
+      }
+      end = padded;
+    }
+  }
+  block = end / bs;
+  static const unsigned char kPlaceholder[4] = {0xFF, 0xFF, 0xFF, 0x7F};
+  if (!file.file().WriteAt(end, kPlaceholder, sizeof kPlaceholder)) {
+    FailOs(op);
+    file_ = nullptr;
+    return false;
+  }
+  where_ = MemoLocation{};
+  where_.block = block;
+  where_.header_size = 8;
+  where_.data_start = end + 8;
+  where_.length = 0;
+  return true;
+}
+
+bool MemoStream::DecideFromFile() {
+  std::int64_t first = where_.length >= 0 ? std::min(where_.length, kChunk) : kChunk;
+  std::vector<unsigned char> buf(static_cast<std::size_t>(std::max<std::int64_t>(first, 0)));
+  std::int64_t got = ReadRaw(0, buf.data(), buf.size());
+  if (got < 0) return false;
+  translate_ = AllText(buf.data(), static_cast<std::size_t>(got)) ? 1 : 0;
+  return true;
+}
+
+std::int64_t MemoStream::ReadRaw(std::int64_t pos, unsigned char* out, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    std::int64_t at = pos + static_cast<std::int64_t>(done);
+    if (where_.length >= 0 && at >= where_.length) break;
+    std::size_t want = std::min<std::size_t>(count - done, kMemoChunk);
+    if (where_.length >= 0) want = std::min<std::size_t>(want, static_cast<std::size_t>(where_.length - at));
+    ssize_t got = file_->file().ReadAt(where_.data_start + static_cast<std::uint64_t>(at), out + done, want);
+    if (got < 0) {
+      FailOs("ReadBlobStream");
+      return -1;
+    }
+    if (where_.length < 0) {
+      auto* end = static_cast<unsigned char*>(std::memchr(out + done, 0x1A, static_cast<std::size_t>(got)));
+      if (end) {
+        done += static_cast<std::size_t>(end - (out + done));
+        where_.length = pos + static_cast<std::int64_t>(done);
+        break;
+      }
+      if (static_cast<std::size_t>(got) < want) {  // the file ends without 0x1A
+        done += static_cast<std::size_t>(got);
+        where_.length = pos + static_cast<std::int64_t>(done);
+        break;
+      }
+    } else if (static_cast<std::size_t>(got) < want) {
+      done += static_cast<std::size_t>(got);  // the file shrank under us
+      break;
+    }
+    done += static_cast<std::size_t>(got);
+  }
+  return static_cast<std::int64_t>(done);
+}
+
+std::int64_t MemoStream::Read(void* buffer, std::size_t count) {
+  if (!file_ || mode_ != MemoMode::kRead) return NotOpen("ReadBlobStream");
+  if (where_.block == 0 || count == 0) return 0;
+  if (translate_ < 0 && !DecideFromFile()) return -1;
+  // Past the start of a memo that ends at 0x1A, find that end first.
+  if (where_.length < 0 && pos_ > 0 && !ScanLength()) return -1;
+  auto* out = static_cast<unsigned char*>(buffer);
+  std::int64_t got = ReadRaw(pos_, out, count);
+  if (got < 0) return -1;
+  if (translate_ == 1 && pos_ < kChunk) {
+    std::size_t n = static_cast<std::size_t>(std::min(got, kChunk - pos_));
+    OemToAnsiInPlace(reinterpret_cast<char*>(out), n);
+  }
+  pos_ += got;
+  return got;
+}
+
+bool MemoStream::WriteRaw(std::int64_t pos, const unsigned char* data, std::size_t count) {
+  std::size_t done = 0;
+  while (done < count) {
+    std::size_t n = std::min(count - done, kMemoChunk);
+    if (!file_->file().WriteAt(where_.data_start + static_cast<std::uint64_t>(pos) + done, data + done, n))
+      return FailOs("WriteBlobStream");
+    done += n;
+  }
+  where_.length = std::max(where_.length, pos + static_cast<std::int64_t>(count));
+  return file_->UpdateNextFree("WriteBlobStream");
+}
+
+bool MemoStream::FlushPending() {
+  if (translate_ >= 0 || pending_.empty()) return true;
+  auto* p = reinterpret_cast<unsigned char*>(pending_.data());
+  translate_ = AllText(p, pending_.size()) ? 1 : 0;
+  if (translate_ == 1) AnsiToOemInPlace(pending_.data(), pending_.size());
+  bool ok = WriteRaw(0, p, pending_.size());
+  pending_.clear();
+  return ok;
+}
+
+std::int64_t MemoStream::Write(const void* data, std::size_t count) {
+  if (!file_ || mode_ != MemoMode::kWrite) return NotOpen("WriteBlobStream");
+  if (pos_ + static_cast<std::int64_t>(count) > kMaxMemoLength) {
+    Fail(1005, "WriteBlobStream");
+    return -1;
+  }
+  const auto* in = static_cast<const unsigned char*>(data);
+  std::size_t done = 0;
+  while (done < count) {
+    std::size_t n = count - done;
+    if (pos_ < kChunk) n = std::min(n, static_cast<std::size_t>(kChunk - pos_));
+    if (translate_ < 0 && pos_ == static_cast<std::int64_t>(pending_.size()) && pos_ < kChunk) {
+      pending_.append(reinterpret_cast<const char*>(in + done), n);
+      pos_ += static_cast<std::int64_t>(n);
+      done += n;
+      where_.length = std::max(where_.length, pos_);
+      if (pos_ == kChunk && !FlushPending()) return -1;
+      continue;
+    }
+    if (!FlushPending()) return -1;
+    if (translate_ == 1 && pos_ < kChunk) {
+      std::string piece(reinterpret_cast<const char*>(in + done), n);
+      AnsiToOemInPlace(piece.data(), piece.size());
+      if (!WriteRaw(pos_, reinterpret_cast<const unsigned char*>(piece.data()), n)) return -1;
+    } else if (!WriteRaw(pos_, in + done, n)) {
+      return -1;
+    }
+    pos_ += static_cast<std::int64_t>(n);
+    done += n;
+  }
+  return static_cast<std::int64_t>(done);
+}
+
+bool MemoStream::ScanLength() {
+  std::vector<unsigned char> buf(kMemoChunk);
+  std::int64_t at = 0;
+  while (where_.length < 0) {
+    std::int64_t got = ReadRaw(at, buf.data(), buf.size());
+    if (got < 0) return false;
+    at += got;
+  }
+  return true;
+}
+
+std::int64_t MemoStream::Seek(std::int64_t offset, MemoSeek origin) {
+  if (!file_) return NotOpen("SeekBlobStream");
+  if (offset > kMaxMemoLength || offset < -kMaxMemoLength) {
+    Fail(220, "SeekBlobStream");
+    return -1;
+  }
+  std::int64_t base = 0;
+  if (origin == MemoSeek::kCurrent) base = pos_;
+  if (origin == MemoSeek::kEnd) {
+    if (where_.block != 0 && where_.length < 0 && !ScanLength()) return -1;
+    base = where_.block == 0 ? 0 : where_.length;
+  }
+  std::int64_t target = base + offset;
+  if (target < 0 || target > kMaxMemoLength) {
+    Fail(220, "SeekBlobStream");
+    return -1;
+  }
+  // A write stream that moves away from the end of its held-back first chunk
+  // settles the translation with what it holds.
+  if (mode_ == MemoMode::kWrite && translate_ < 0 && target != pos_) {
+    if (!FlushPending()) return -1;
+    if (translate_ < 0) translate_ = 0;
+  }
+  pos_ = target;
+  return pos_;
+}
+
+bool MemoStream::Destroy(bool* kept) {
+  if (kept) *kept = false;
+  if (!file_) return true;
+  bool ok = true;
+  if (mode_ == MemoMode::kWrite) {
+    ok = FlushPending();
+    if (ok && where_.length > 0) {
+      unsigned char head[8];
+      std::uint32_t len = static_cast<std::uint32_t>(where_.length);
+      if (file_->kind() == MemoKind::kFoxPro) {
+        PutBe32(head, 1);
+        PutBe32(head + 4, len);
+      } else {
+        PutLe32(head, kMemoBlockTag);
+        PutLe32(head + 4, len + 8);
+      }
+      std::uint64_t at = where_.data_start - 8;
+      ok = file_->file().WriteAt(at, head, sizeof head) ? file_->UpdateNextFree("DestroyBlobStream")
+                                                        : FailOs("DestroyBlobStream");
+      if (ok && !file_->file().Sync()) ok = FailOs("DestroyBlobStream");
+      if (ok && kept) *kept = true;
+    }
+  }
+  file_ = nullptr;
+  pending_.clear();
+  return ok;
+}
+
+}  // namespace tv
