@@ -15,7 +15,18 @@ LocalTime SystemClock() {
   return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-Engine::Engine() : clock(SystemClock) { dates.window_start = clock().year - 70; }
+Engine::Engine() : clock(SystemClock) {
+  dates.window_start = clock().year - 70;
+}
+
+// Open tables are closed (headers written) before the engine goes away.
+Engine::~Engine() {
+  Engine* previous = g_current;
+  g_current = this;
+  errors.SetReportAtOnce(false);
+  CloseAllAreas();
+  g_current = previous;
+}
 
 Engine& Eng() {
   if (!g_current) {
@@ -25,8 +36,12 @@ Engine& Eng() {
   return *g_current;
 }
 
-ScopedEngine::ScopedEngine() : previous_(&Eng()) { g_current = &engine_; }
+ScopedEngine::ScopedEngine() : previous_(&Eng()) {
+  g_current = &engine_;
+}
 
-ScopedEngine::~ScopedEngine() { g_current = previous_; }
+ScopedEngine::~ScopedEngine() {
+  g_current = previous_;
+}
 
 }  // namespace tv

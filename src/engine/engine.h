@@ -4,13 +4,15 @@
 
 #include <functional>
 
+#include "dbf/hooks.h"
+#include "dbf/workarea.h"
 #include "errors/errors.h"
 
 namespace tv {
 
 // A reading of the local wall clock.
 struct LocalTime {
-  int year = 0, month = 0, day = 0;     // 1..12, 1..31
+  int year = 0, month = 0, day = 0;  // 1..12, 1..31
   int hour = 0, minute = 0, second = 0;
 };
 
@@ -25,12 +27,23 @@ struct DateSettings {
 class Engine {
  public:
   Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
 
   ErrorChannel errors;
   DateSettings dates;
 
   // The clock that Today and TimeNow read; tests replace it to fix "today".
   std::function<LocalTime()> clock;
+
+  // The 33 work areas, the current one and the Peek cache.
+  WorkAreas areas;
+  DbfSettings dbf;
+  // Installed by the memo unit and the index unit; empty hooks are not called.
+  MemoHooks memo_hooks;
+  MemoCreateHook memo_create;
+  IndexHooks index_hooks;
 };
 
 // The current engine: the process default unless a test installed its own.

@@ -4,6 +4,7 @@
 // per-table state in the work area's extension slot for it.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,7 +32,37 @@ struct MemoHooks {
   std::function<bool(WorkArea&, int field, std::vector<std::string>& lines)> text_lines;
 };
 
-// Filled in by the index unit; see dbf/workarea.h for where each is called.
-struct IndexHooks;
+// By CreateDbf when the field list holds a memo-type field: creates the empty
+// memo file `path` (table base name + ".DBT"/".FPT") of the given table kind
+// (version byte) and block size; `operation` names the caller in messages.
+using MemoCreateHook = std::function<bool(const std::string& path, unsigned char table_kind, int block_size,
+                                          const std::string& operation)>;
+
+// Filled in by the index unit. Navigation asks them only while `active` says an
+// index order is current; record numbers are 1-based, and "count + 1" means the
+// tag has no (further) entry.
+struct IndexHooks {
+  // Whether an index order (a current tag) is set on this table.
+  std::function<bool(WorkArea&)> active;
+  // First / last entry of the current order (GoTop, GoBottom, Skip past an end).
+  std::function<std::int32_t(WorkArea&)> first;
+  std::function<std::int32_t(WorkArea&)> last;
+  // Next / previous entry (Skip); at an end the tag sets its at-end /
+  // at-beginning state, which at_end / at_begin report.
+  std::function<std::int32_t(WorkArea&)> next;
+  std::function<std::int32_t(WorkArea&)> prior;
+  std::function<bool(WorkArea&)> at_end;
+  std::function<bool(WorkArea&)> at_begin;
+  // By Replace, before the write, with the stored record in the record buffer:
+  // remember every tag's key of the current record (SyncIndex + old keys).
+  std::function<bool(WorkArea&)> old_keys;
+  // By Replace after the write (CompareKeys, appended = false) and by Append
+  // after the new record is written (AppendNewKey, appended = true).
+  std::function<bool(WorkArea&, bool appended)> new_keys;
+  // By close, when index_ext is set.
+  std::function<void(WorkArea&)> close;
+  // By Pack, when index_ext is set (Reindex).
+  std::function<bool(WorkArea&)> rebuild;
+};
 
 }  // namespace tv

@@ -1,0 +1,306 @@
+// Opening, selecting and closing work areas; field queries; locks.
+#include "dbf/workarea.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+
+#include "dbf/area_util.h"
+#include "dbf/fieldbuf.h"
+#include "engine.h"
+#include "errors/errors.h"
+
+namespace tv {
+
+namespace {
+
+std::string Upper(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+// Removes the first occurrence of `word` (upper case, starting with a blank)
+// that ends at a blank or the end of the text; returns where it was, or npos.
+std::size_t TakeWord(std::string& cmd, std::string& upper, const std::string& word) {
+  std::size_t pos = 0;
+  while ((pos = upper.find(word, pos)) != std::string::npos) {
+    std::size_t end = pos + word.size();
+    if (end == upper.size() || upper[end] == ' ' || word.back() == ' ') {
+      cmd.erase(pos, word.size());
+      upper.erase(pos, word.size());
+      return pos;
+    }
+    ++pos;
+  }
+  return std::string::npos;
+}
+
+std::string Trim(const std::string& s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
+  return s.substr(b, e - b);
+}
+
+// Writes what is pending and releases the area's files; the area stays allocated.
+bool CloseTable(WorkArea& area) {
+  Engine& eng = Eng();
+  bool ok = true;
+  if (area.index_ext && eng.index_hooks.close) eng.index_hooks.close(area);
+  area.index_ext.reset();
+  area.locked_records.clear();
+  area.lock = LockState::kNone;
+  if (area.info.has_memo && eng.memo_hooks.close) eng.memo_hooks.close(area);
+  area.memo_ext.reset();
+  if (eng.areas.peek.owner == &area) eng.areas.peek = PeekCache{};
+  if (area.file.IsOpen() && area.change != ChangeState::kClean && !area.read_only) {
+    int before = eng.errors.Code();
+    if (!WriteDbfHeader(area.file, area.info, area.rec_count, area.change == ChangeState::kAppended)) {
+      if (eng.errors.Code() != before || before == 0)
+        RaiseError(eng.errors.Code() ? eng.errors.Code() : 31,
+                   "File:  " + area.path + " [CloseDbf(" + area.alias + ")]");
+      ok = false;
+    }
+  }
+  area.file.Close();
+  return ok;
+}
+
+}  // namespace
+
+WorkArea* CurrentTable() {
+  WorkAreas& a = Eng().areas;
+  if (a.current < 1 || a.current > kWorkAreaCount) return nullptr;
+  return a.slots[a.current].get();
+}
+
+int CurrentArea() {
+  return Eng().areas.current;
+}
+
+WorkArea* RequireTable(const std::string& op) {
+  WorkArea* area = CurrentTable();
+  if (!area) RaiseError(215, "No database in use [" + op + "]  WorkArea = " + std::to_string(CurrentArea()));
+  return area;
+}
+
+int AreaOfAlias(const std::string& alias) {
+  std::string want = Upper(alias);
+  for (int i = 1; i <= kWorkAreaCount; ++i) {
+    const auto& slot = Eng().areas.slots[i];
+    if (slot && slot->alias == want) return i;
+  }
+  return 0;
+}
+
+bool Select(int area) {
+  Eng().errors.ResetCode();
+  WorkAreas& a = Eng().areas;
+  if (area >= 1 && area <= kWorkAreaCount) {
+    a.current = area;
+    return true;
+  }
+  if (area == 0) {
+    for (int i = 1; i <= kWorkAreaCount; ++i) {
+      if (!a.slots[i]) {
+        a.current = i;
+        return true;
+      }
+    }
+    RaiseError(220, "No free workarea available [Select(0)]");
+    return false;
+  }
+  RaiseError(220, "Invalid workarea selected = [Select(" + std::to_string(area) + ")]");
+  return false;
+}
+
+bool CloseArea() {
+  WorkAreas& a = Eng().areas;
+  WorkArea* area = CurrentTable();
+  if (!area) return true;
+  bool ok = CloseTable(*area);
+  a.slots[a.current].reset();
+  return ok;
+}
+
+void CloseAllAreas() {
+  WorkAreas& a = Eng().areas;
+  int keep = a.current;
+  for (int i = 1; i <= kWorkAreaCount; ++i) {
+    if (!a.slots[i]) continue;
+    a.current = i;
+    CloseArea();
+  }
+  a.current = keep;
+}
+
+bool Use(const std::string& command, unsigned char* field_buffer, std::size_t buffer_size,
+         const UseOptions& options) {
+  Engine& eng = Eng();
+  eng.errors.ResetCode();
+  if (Trim(command).empty()) return CloseArea();
+  if ((field_buffer == nullptr) != (buffer_size == 0)) {
+    RaiseError(220, "Buffer is NIL or size is zero, attempting to open " + command + " [USE]");
+    return false;
+  }
+  std::string cmd = " " + command;
+  std::string upper = Upper(cmd);
+  if (upper.find("LINKED LIST") != std::string::npos || upper.find("VIRTUAL FILE") != std::string::npos) {
+    RaiseError(1101, "In-memory tables are not supported [USE(" + command + ")]");
+    return false;
+  }
+  bool exclusive = TakeWord(cmd, upper, " EXCLUSIVE") != std::string::npos;
+  std::string alias;
+  std::size_t at = TakeWord(cmd, upper, " ALIAS ");
+  if (at != std::string::npos) {
+    std::size_t b = at;
+    while (b < cmd.size() && cmd[b] == ' ') ++b;
+    std::size_t e = cmd.find(' ', b);
+    if (e == std::string::npos) e = cmd.size();
+    alias = cmd.substr(b, e - b);
+    cmd.erase(at, e - at);
+  }
+  std::string name = Trim(cmd);
+  CloseArea();
+  if (name.empty()) return true;
+  std::string path = FullPath(WithDbfExtension(name));
+  if (alias.empty()) alias = std::filesystem::path(path).stem().string();
+  alias = Upper(alias).substr(0, 64);
+  exclusive = exclusive || !eng.dbf.multi_user;
+
+  auto area = std::make_unique<WorkArea>();
+  area->number = eng.areas.current;
+  if (!OpenDbf(path, options.read_only, exclusive, area->file, area->info, area->rec_count,
+               options.auto_fix_rec_count))
+    return false;
+  area->path = path;
+  area->alias = alias;
+  area->exclusive = exclusive;
+  area->read_only = options.read_only;
+  area->oem = options.oem;
+  area->record.assign(area->info.record_length, ' ');
+  std::size_t needed = LayoutFieldBuffer(area->info);
+  if (field_buffer) {
+    if (buffer_size != needed) {
+      RaiseError(266, "Database record/buffer size mismatch: " + command + " [USE()]" + "\n\r" +
+                          "Record Size=" + std::to_string(needed) +
+                          ", Buffer Size=" + std::to_string(buffer_size));
+      return false;
+    }
+    area->field_buffer = field_buffer;
+  } else {
+    area->own_field_buffer.assign(needed, 0);
+    area->field_buffer = area->own_field_buffer.data();
+  }
+  area->field_buffer_size = needed;
+  if (AreaOfAlias(alias) != 0) {
+    RaiseError(220, "Alias name \"" + alias + "\" already in use. [USE]");
+    return false;
+  }
+  WorkArea& a = *area;
+  eng.areas.slots[eng.areas.current] = std::move(area);
+
+  if (a.rec_count <= 0) {
+    SetEmptyPosition(a);
+  } else {
+    GoTop();
+  }
+  if (a.info.has_memo && eng.memo_hooks.open) {
+    int code_before = eng.errors.Code();
+    if (!eng.memo_hooks.open(a)) {
+      int code = eng.errors.Code() != code_before && eng.errors.Code() ? eng.errors.Code() : 1019;
+      RaiseError(code, "Problem opening memo file [USE(" + command + ",<@Buffer>," +
+                           std::to_string(buffer_size) + ")]");
+      return false;
+    }
+  }
+  return !eng.errors.Failed();
+}
+
+// ---- Field queries ------------------------------------------------------------
+
+namespace {
+const FieldInfo* FieldAt(int field, const char* op) {
+  WorkArea* area = RequireTable(op);
+  if (!area) return nullptr;
+  if (field < 1 || field > area->info.FieldCount()) {
+    RaiseError(220, std::string("Invalid field number. [") + op + "(" + std::to_string(field) + ")]");
+    return nullptr;
+  }
+  return &area->info.fields[field - 1];
+}
+}  // namespace
+
+char FieldType(int field) {
+  const FieldInfo* f = FieldAt(field, "FieldType");
+  return f ? f->type : ' ';
+}
+int FieldLen(int field) {
+  const FieldInfo* f = FieldAt(field, "FieldLen");
+  return f ? f->length : 0;
+}
+int FieldDec(int field) {
+  const FieldInfo* f = FieldAt(field, "FieldDec");
+  return f ? f->decimals : 0;
+}
+std::string Field(int field) {
+  const FieldInfo* f = FieldAt(field, "Field");
+  return f ? f->name : std::string();
+}
+int FieldNo(const std::string& name) {
+  WorkArea* area = RequireTable("FieldNo");
+  if (!area) return 0;
+  std::string want = Upper(Trim(name));
+  for (int i = 0; i < area->info.FieldCount(); ++i) {
+    if (area->info.fields[i].name == want) return i + 1;
+  }
+  return 0;
+}
+int FieldCount() {
+  WorkArea* area = RequireTable("FieldCount");
+  return area ? area->info.FieldCount() : 0;
+}
+
+// ---- Locks: exclusive tables only note the records --------------------------------
+
+bool RLock(std::int32_t record) {
+  WorkArea* area = RequireTable("RLock");
+  if (!area) return false;
+  if (std::find(area->locked_records.begin(), area->locked_records.end(), record) ==
+      area->locked_records.end())
+    area->locked_records.push_back(record);
+  if (area->lock == LockState::kNone) area->lock = LockState::kRecordLocked;
+  return true;
+}
+
+bool FLock() {
+  WorkArea* area = RequireTable("FLock");
+  if (!area) return false;
+  area->lock = LockState::kFileLocked;
+  return true;
+}
+
+bool UnLock() {
+  WorkArea* area = RequireTable("UnLock");
+  if (!area) return false;
+  area->locked_records.clear();
+  area->lock = LockState::kNone;
+  return true;
+}
+
+bool SetProductionIndexFlag(bool on) {
+  WorkArea* area = RequireTable("SetProductionIndexFlag");
+  if (!area || area->info.dbase2) return false;
+  if ((area->info.header[28] != 0) == on) return true;
+  area->info.header[28] = on ? 1 : 0;
+  if (area->change == ChangeState::kClean) area->change = ChangeState::kHeaderChanged;
+  return true;
+}
+
+void SetOemFlag(bool on) {
+  if (WorkArea* area = CurrentTable()) area->oem = on;
+}
+
+}  // namespace tv
