@@ -171,13 +171,15 @@ bool CreateMemoFile(const std::string& name_in, unsigned char table_kind, int bl
   return true;
 }
 
-bool MemoFile::Open(const std::string& path, unsigned char table_version, bool exclusive) {
+bool MemoFile::Open(const std::string& path, unsigned char table_version, bool exclusive, bool read_only,
+                    const char* operation) {
   Close();
-  if (!file_.Open(path, File::Mode::kReadWrite) || (exclusive && !file_.LockExclusive())) {
+  File::Mode mode = read_only ? File::Mode::kRead : File::Mode::kReadWrite;
+  if (!file_.Open(path, mode) || (exclusive && !file_.LockExclusive())) {
     int err = errno;
     file_.Close();
     errno = err;
-    RaiseOsError("Memo file not found: " + path + " [USE]");
+    RaiseOsError("Memo file not found: " + path + " [" + operation + "]");
     return false;
   }
   path_ = path;
@@ -187,14 +189,14 @@ bool MemoFile::Open(const std::string& path, unsigned char table_version, bool e
   unsigned char head[24] = {};
   if (kind_ == MemoKind::kFoxPro) {
     if (!file_.ReadExactAt(0, head, 8)) {
-      RaiseError(30, path + " [USE]");
+      RaiseError(30, path + " [" + operation + "]");
       file_.Close();
       return false;
     }
     block_size_ = static_cast<std::uint32_t>(head[6] << 8 | head[7]);
   } else if (kind_ == MemoKind::kDbase4) {
     if (!file_.ReadExactAt(0, head, sizeof head)) {
-      RaiseError(30, path + " [USE]");
+      RaiseError(30, path + " [" + operation + "]");
       file_.Close();
       return false;
     }
@@ -210,13 +212,15 @@ bool MemoFile::Close() {
   return true;
 }
 
-bool MemoFile::Locate(std::uint64_t block, std::int64_t record, const char* operation, MemoLocation& where) {
+bool MemoFile::Locate(std::uint64_t block, std::int64_t record, const char* operation, MemoLocation& where,
+                      bool pack_message) {
   where = MemoLocation{};
   where.block = block;
   if (block == 0) return true;
   auto bad = [&] {
-    RaiseError(1003, std::to_string(block) + " " + path_ + " Record # " + std::to_string(record) + " [" +
-                         operation + "]");
+    std::string at =
+        pack_message ? path_ + " Memo block # " + std::to_string(block) : std::to_string(block) + " " + path_;
+    RaiseError(1003, at + " Record # " + std::to_string(record) + " [" + operation + "]");
     return false;
   };
   std::int64_t size = file_.Size();

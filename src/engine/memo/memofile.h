@@ -53,8 +53,10 @@ struct MemoLocation {
 class MemoFile {
  public:
   // Opens the memo file of a table whose version byte is `table_version`.
-  // Failure: "Memo file not found: " + path + " [USE]" with the system's code.
-  bool Open(const std::string& path, unsigned char table_version, bool exclusive);
+  // Failure: "Memo file not found: " + path + " [" + operation + "]" with the
+  // system's code; a header too short to hold its block size gives code 30.
+  bool Open(const std::string& path, unsigned char table_version, bool exclusive, bool read_only = false,
+            const char* operation = "USE");
   // Failure: path + " [CloseMemofile]".
   bool Close();
 
@@ -69,8 +71,10 @@ class MemoFile {
   // Checks block `block` and reads its block header. Block 0 is an empty memo
   // (length 0). A block at or past the end of the file, or a stored length
   // longer than the rest of the file, fails with code 1003: block + " " + path +
-  // " Record # " + record + " [" + operation + "]".
-  bool Locate(std::uint64_t block, std::int64_t record, const char* operation, MemoLocation& where);
+  // " Record # " + record + " [" + operation + "]"; with `pack_message` the
+  // wording is path + " Memo block # " + block + " Record # " + record + ...
+  bool Locate(std::uint64_t block, std::int64_t record, const char* operation, MemoLocation& where,
+              bool pack_message = false);
 
   // Sets the header's next-free-block field to the number of blocks the file
   // covers. Failure: path + " [" + operation + "]".

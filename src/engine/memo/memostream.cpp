@@ -35,6 +35,7 @@ bool IsMemoTextByte(unsigned char c) {
 }
 
 bool MemoStream::Fail(int code, const char* operation) {
+  failed_ = true;
   RaiseError(code, file_->path() + " [" + operation + "]");
   return false;
 }
@@ -45,6 +46,7 @@ std::int64_t MemoStream::NotOpen(const char* operation) {
 }
 
 bool MemoStream::FailOs(const char* operation) {
+  failed_ = true;
   RaiseOsError(file_->path() + " [" + operation + "]");
   return false;
 }
@@ -54,6 +56,7 @@ bool MemoStream::OpenRead(MemoFile& file, std::uint64_t block, std::int64_t reco
   if (!file.Locate(block, record, "CreateBlobDescriptor", where_)) return false;
   file_ = &file;
   mode_ = MemoMode::kRead;
+  failed_ = false;
   record_ = record;
   pos_ = 0;
   translate_ = oem ? -1 : 0;
@@ -64,6 +67,7 @@ bool MemoStream::OpenRead(MemoFile& file, std::uint64_t block, std::int64_t reco
 bool MemoStream::OpenWrite(MemoFile& file, bool oem, std::uint64_t& block) {
   file_ = &file;
   mode_ = MemoMode::kWrite;
+  failed_ = false;
   pos_ = 0;
   translate_ = oem ? -1 : 0;
   pending_.clear();
@@ -264,7 +268,7 @@ bool MemoStream::Destroy(bool* kept) {
   bool ok = true;
   if (mode_ == MemoMode::kWrite) {
     ok = FlushPending();
-    if (ok && where_.length > 0) {
+    if (ok && !failed_ && where_.length > 0) {
       unsigned char head[8];
       std::uint32_t len = static_cast<std::uint32_t>(where_.length);
       if (file_->kind() == MemoKind::kFoxPro) {

@@ -48,7 +48,8 @@ class MemoStream {
   // Ends the stream. In write mode, when any byte was written, the block
   // header goes in front of the data and the file is flushed to disk; `kept`
   // then tells whether the memo exists (false: nothing was written and the
-  // record's memo field must become 0).
+  // record's memo field must become 0). After a failed write nothing is
+  // kept: a memo cut short is never put in front of a reader.
   bool Destroy(bool* kept = nullptr);
 
   bool IsOpen() const { return file_ != nullptr; }
@@ -57,6 +58,7 @@ class MemoStream {
   std::int64_t position() const { return pos_; }
   // The data length so far; -1 while unknown (a memo ending at 0x1A).
   std::int64_t length() const { return where_.length; }
+  bool failed() const { return failed_; }
 
  private:
   bool Fail(int code, const char* operation);
@@ -77,6 +79,7 @@ class MemoStream {
   std::int64_t pos_ = 0;
   int translate_ = 0;    // -1 not settled yet, 1 translate the first chunk, 0 never
   std::string pending_;  // write mode: the first chunk, held until settled
+  bool failed_ = false;  // write mode: a write failed
 };
 
 }  // namespace tv
