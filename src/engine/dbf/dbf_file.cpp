@@ -38,6 +38,7 @@
 
 #include "engine.h"
 #include "errors/errors.h"
+#include "memo/memofile.h"
 
 namespace tv {
 
@@ -102,6 +103,11 @@ std::string WithDbfExtension(const std::string& name) {
   if (p.has_extension() && p.extension() != ".") return name;
   std::string base = name;
   if (!base.empty() && base.back() == '.') base.pop_back();
+  // Files made on this system are often named in lower case: take "x.dbf"
+  // when "x.DBF" does not exist.
+  std::error_code ec;
+  if (!std::filesystem::exists(base + ".DBF", ec) && std::filesystem::exists(base + ".dbf", ec))
+    return base + ".dbf";
   return base + ".DBF";
 }
 
@@ -313,11 +319,10 @@ bool CreateDbf(const std::string& name, int field_count, const std::vector<Field
   file.Close();
 
   if (memo) {
-    std::filesystem::path mp(path);
-    mp.replace_extension(version == 0xF5 ? ".FPT" : ".DBT");
-    // The memo unit creates the empty memo file; without it, there is none.
-    if (Eng().memo_create && !Eng().memo_create(mp.string(), version, cfg.memo_block_size, "CreateDbf()"))
-      return false;
+    const std::string memo_path = MemoPathForTable(path, version);
+    bool made = Eng().memo_create ? Eng().memo_create(memo_path, version, cfg.memo_block_size, "CreateDbf()")
+                                  : CreateMemoFile(memo_path, version, cfg.memo_block_size, "CreateDbf()");
+    if (!made) return false;
   }
   return true;
 }

@@ -48,7 +48,8 @@ struct FieldSpec {
   int decimals = 0;
 };
 
-// Adds ".DBF" when the name's last component has no extension.
+// Adds ".DBF" when the name's last component has no extension (".dbf" when
+// only a file of that name exists).
 std::string WithDbfExtension(const std::string& name);
 // The absolute, lexically normal form of a path.
 std::string FullPath(const std::string& name);

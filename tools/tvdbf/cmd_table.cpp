@@ -1,0 +1,259 @@
+// tvdbf table commands: create, info, dump, append, delete, pack.
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "codepage/codepage.h"
+#include "dbf/dbf_file.h"
+#include "dbf/fieldbuf.h"
+#include "dbf/workarea.h"
+#include "engine.h"
+#include "json.h"
+#include "memo/memofile.h"
+#include "tool.h"
+#include "util/dates.h"
+#include "util/text.h"
+
+namespace tvdbf {
+
+namespace {
+
+constexpr std::size_t kMaxLine = 16u << 20;
+
+bool ParseInt(const std::string& s, long long& v) {
+  auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+std::string FormatNumber(double v, int decimals) {
+  char buf[400];
+  auto r = decimals > 0
+               ? std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, std::min(decimals, 60))
+               : std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 0);
+  return r.ec == std::errc() ? std::string(buf, r.ptr) : "0";
+}
+
+int Create(const Options&, const std::vector<std::string>& args) {
+  if (args.size() < 2) return kUsage;
+  std::vector<tv::FieldSpec> fields;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+      std::size_t comma = args[i].find(',', start);
+      parts.push_back(args[i].substr(start, comma - start));
+      if (comma == std::string::npos) break;
+      start = comma + 1;
+    }
+    long long length = 0, decimals = 0;
+    if (parts.size() < 2 || parts.size() > 4 || parts[1].size() != 1 ||
+        (parts.size() > 2 && !ParseInt(parts[2], length)) ||
+        (parts.size() > 3 && !ParseInt(parts[3], decimals)) || length < 0 || length > 255 || decimals < 0 ||
+        decimals > 255) {
+      std::fprintf(stderr, "tvdbf: bad field \"%s\" (expected name,type,length,decimals)\n", args[i].c_str());
+      return kUsage;
+    }
+    fields.push_back({parts[0], parts[1][0], static_cast<int>(length), static_cast<int>(decimals)});
+  }
+  if (fields.size() > 255) return Failure("a table holds at most 255 fields");
+  if (!tv::CreateDbf(args[0], static_cast<int>(fields.size()), fields)) return EngineFailure();
+  return kOk;
+}
+
+int Info(const Options& options, const std::vector<std::string>& args) {
+  if (args.size() != 1) return kUsage;
+  if (!OpenTable(options, args[0], true)) return EngineFailure();
+  const tv::WorkArea& a = *tv::CurrentTable();
+  const tv::TableInfo& t = a.info;
+  std::printf("version: 0x%02X\n", t.version);
+  std::printf("last update: %s\n", t.last_update.c_str());
+  std::printf("records: %d\n", a.rec_count);
+  std::printf("header length: %u\n", t.header_length);
+  std::printf("record length: %u\n", t.record_length);
+  std::printf("memo file: %s\n",
+              t.has_memo ? tv::Cp1252ToUtf8(tv::MemoPathForTable(a.path, t.version)).c_str() : "none");
+  std::printf("production index: %d\n", t.dbase2 ? 0 : t.header[28]);
+  std::printf("fields: %d\n", t.FieldCount());
+  for (const tv::FieldInfo& f : t.fields)
+    std::printf("%-11s %c %3u %3u %5u\n", tv::Cp1252ToUtf8(f.name).c_str(), f.type, f.length, f.decimals,
+                f.offset);
+  return kOk;
+}
+
+std::string FieldJson(const tv::WorkArea& a, const tv::FieldInfo& f) {
+  std::string raw(reinterpret_cast<const char*>(a.record.data()) + f.offset, f.length);
+  switch (f.type) {
+    case 'C':
+      return JsonQuote(tv::Cp1252ToUtf8(tv::RTrim(raw)));
+    case 'L':
+      return tv::DecodeLogical(raw.empty() ? ' ' : raw[0]) ? "true" : "false";
+    case 'D':
+      return JsonQuote(tv::Cp1252ToUtf8(tv::RTrim(raw)));
+    case 'M': {
+      double block = tv::DecodeNumber(raw);
+      return block > 0 ? FormatNumber(block, 0) : "null";
+    }
+    default:
+      return FormatNumber(tv::DecodeNumber(raw), f.decimals);
+  }
+}
+
+int Dump(const Options& options, const std::vector<std::string>& args) {
+  if (args.size() != 1) return kUsage;
+  if (!OpenTable(options, args[0], true)) return EngineFailure();
+  tv::WorkArea& a = *tv::CurrentTable();
+  std::string line;
+  for (std::int32_t n = 1; n <= a.rec_count; ++n) {
+    if (!tv::Go(n)) return EngineFailure();
+    line = "{\"_recno\":" + std::to_string(n) + ",\"_deleted\":" + (a.record[0] == '*' ? "true" : "false");
+    for (const tv::FieldInfo& f : a.info.fields)
+      line += "," + JsonQuote(tv::Cp1252ToUtf8(f.name)) + ":" + FieldJson(a, f);
+    line += "}\n";
+    std::fwrite(line.data(), 1, line.size(), stdout);
+  }
+  return kOk;
+}
+
+// Sets one field of the field buffer from a JSON value; false with a reason.
+bool SetField(int field, const tv::FieldInfo& f, const JsonValue& v, std::string& why) {
+  if (v.kind == JsonValue::kNull) return true;
+  switch (f.type) {
+    case 'C': {
+      std::string text;
+      if (v.kind == JsonValue::kString) {
+        if (!tv::Utf8ToCp1252(v.text, text)) return why = "text not representable in Windows-1252", false;
+      } else if (v.kind == JsonValue::kNumber) {
+        text = v.text;
+      } else {
+        return why = "expected text", false;
+      }
+      if (text.size() > f.length) return why = "text longer than the field", false;
+      return tv::SetFieldText(field, text);
+    }
+    case 'N':
+    case 'F': {
+      if (v.kind != JsonValue::kNumber && v.kind != JsonValue::kString)
+        return why = "expected a number", false;
+      double d = 0;
+      std::string_view s = v.text;
+      while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+      while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+      auto r = std::from_chars(s.data(), s.data() + s.size(), d);
+      if (s.empty())
+        d = 0;
+      else if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(d))
+        return why = "not a number", false;
+      if (tv::EncodeNumber(d, f.length, f.decimals).find('*') != std::string::npos)
+        return why = "number too wide for the field", false;
+      if (f.decimals == 0 && std::fabs(d) > 2147483647.0) return why = "number out of range", false;
+      return tv::SetFieldNumber(field, d);
+    }
+    case 'L':
+      if (v.kind == JsonValue::kBool) return tv::SetFieldBool(field, v.boolean);
+      if (v.kind == JsonValue::kString && v.text.size() <= 1)
+        return tv::SetFieldBool(field, !v.text.empty() && tv::DecodeLogical(v.text[0]));
+      return why = "expected true or false", false;
+    case 'D': {
+      if (v.kind != JsonValue::kString) return why = "expected \"YYYYMMDD\" or \"\"", false;
+      if (v.text.empty()) return tv::SetFieldText(field, tv::EmptyDate());
+      tv::CivilDate date;
+      bool digits = v.text.size() == 8 && v.text.find_first_not_of("0123456789") == std::string::npos;
+      if (!digits || !tv::DecodeDate(tv::DateFromDToS(v.text), date) ||
+          tv::DToS(tv::DateFromDToS(v.text)) != v.text)
+        return why = "expected \"YYYYMMDD\" or \"\"", false;
+      return tv::SetFieldText(field, tv::DateFromDToS(v.text));
+    }
+    default:
+      return why = "memo fields cannot be set by append", false;
+  }
+}
+
+int AppendRows(const Options& options, const std::vector<std::string>& args) {
+  if (args.size() != 1) return kUsage;
+  tv::SetCenturyOn();  // four-digit years in the field buffer: no century window
+  if (!OpenTable(options, args[0], false)) return EngineFailure();
+  tv::WorkArea& a = *tv::CurrentTable();
+  std::string line;
+  long line_no = 0;
+  while (std::getline(std::cin, line)) {
+    ++line_no;
+    if (line.size() > kMaxLine) return Failure("line " + std::to_string(line_no) + ": line too long");
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    JsonObject object;
+    std::string error;
+    if (!ParseJsonObject(line, object, error))
+      return Failure("line " + std::to_string(line_no) + ": " + error);
+    tv::ClearRecord();
+    for (const auto& [key, value] : object) {
+      std::string name;
+      int field = tv::Utf8ToCp1252(key, name) ? tv::FieldNo(name) : 0;
+      if (field == 0) return Failure("line " + std::to_string(line_no) + ": no field named " + key);
+      std::string why;
+      if (!SetField(field, a.info.fields[field - 1], value, why))
+        return tv::Eng().errors.Failed()
+                   ? EngineFailure()
+                   : Failure("line " + std::to_string(line_no) + ": " + key + ": " + why);
+    }
+    if (!tv::Append()) return EngineFailure();
+  }
+  if (!tv::FlushDbf()) return EngineFailure();
+  return kOk;
+}
+
+int Delete(const Options& options, const std::vector<std::string>& args) {
+  if (args.size() < 2) return kUsage;
+  std::vector<long long> records;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    long long n;
+    if (!ParseInt(args[i], n)) return kUsage;
+    records.push_back(n);
+  }
+  if (!OpenTable(options, args[0], false)) return EngineFailure();
+  for (long long n : records) {
+    if (n < 1 || n > tv::RecCount()) return Failure("no record " + std::to_string(n));
+    if (!tv::Go(static_cast<std::int32_t>(n)) || !tv::DeleteRec()) return EngineFailure();
+  }
+  if (!tv::FlushDbf()) return EngineFailure();
+  return kOk;
+}
+
+int PackTable(const Options& options, const std::vector<std::string>& args) {
+  if (args.size() != 1) return kUsage;
+  if (!OpenTable(options, args[0], false)) return EngineFailure();
+  if (!tv::Pack()) return EngineFailure();
+  return kOk;
+}
+
+}  // namespace
+
+int EngineFailure() {
+  std::string message = tv::Eng().errors.TakeMessage();
+  if (message.empty()) message = "the operation failed";
+  std::fprintf(stderr, "%s\n", tv::Cp1252ToUtf8(message).c_str());
+  return kFailed;
+}
+
+int Failure(const std::string& text) {
+  std::fprintf(stderr, "tvdbf: %s\n", text.c_str());
+  return kFailed;
+}
+
+bool OpenTable(const Options& options, const std::string& table, bool read_only) {
+  tv::UseOptions use;
+  use.read_only = read_only;
+  use.oem = !options.ansi;
+  return tv::Select(1) && tv::Use(table + " EXCLUSIVE", nullptr, 0, use);
+}
+
+void RegisterTableCommands(std::vector<Command>& commands) {
+  commands.push_back({"create", "TABLE NAME,TYPE,LENGTH,DECIMALS...", Create});
+  commands.push_back({"info", "TABLE", Info});
+  commands.push_back({"dump", "TABLE", Dump});
+  commands.push_back({"append", "TABLE  (JSON objects on standard input, one per line)", AppendRows});
+  commands.push_back({"delete", "TABLE RECNO...", Delete});
+  commands.push_back({"pack", "TABLE", PackTable});
+}
+
+}  // namespace tvdbf

@@ -1,0 +1,35 @@
+// tvdbf's shared pieces: the command table entry type and helpers every
+// command group uses. Each group lives in its own cmd_*.cpp and lists its
+// commands through a Register* function called from main.cpp.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace tvdbf {
+
+constexpr int kOk = 0;
+constexpr int kFailed = 1;  // the engine (or the input) refused
+constexpr int kUsage = 2;   // wrong command line
+
+struct Options {
+  bool ansi = false;  // table text is Windows-1252, not OEM 437
+};
+
+struct Command {
+  const char* name;
+  const char* usage;  // arguments after the command name
+  int (*run)(const Options& options, const std::vector<std::string>& args);
+};
+
+// The commands of cmd_table.cpp: create, info, dump, append, delete, pack.
+void RegisterTableCommands(std::vector<Command>& commands);
+
+// Prints the engine's pending message on stderr; returns kFailed.
+int EngineFailure();
+// Prints "tvdbf: " + text on stderr; returns kFailed.
+int Failure(const std::string& text);
+// Opens TABLE into area 1 (exclusively) with the text code page of `options`.
+bool OpenTable(const Options& options, const std::string& table, bool read_only);
+
+}  // namespace tvdbf
