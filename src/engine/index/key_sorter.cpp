@@ -1,0 +1,150 @@
+// Spill file record (key length + 4 bytes), runs stored one after another:
+//   OFFSET SIZE        CONTENT
+//   0      key length  key bytes
+//   key    4           record number, little-endian
+#include "index/key_sorter.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <queue>
+
+#include "errors/errors.h"
+
+namespace tv {
+
+KeySorter::KeySorter(int key_length, Compare compare, std::size_t memory_bytes)
+    : key_length_(key_length),
+      record_size_(static_cast<std::size_t>(key_length) + 4),
+      compare_(std::move(compare)),
+      capacity_(std::max<std::size_t>(memory_bytes / (record_size_ + sizeof(std::uint32_t)), 256)) {}
+
+KeySorter::~KeySorter() {
+  spill_.Close();
+  if (!spill_path_.empty()) ::unlink(spill_path_.c_str());
+}
+
+bool KeySorter::Add(const unsigned char* key, std::uint32_t recno) {
+  if (pending_.size() / record_size_ >= capacity_ && !Spill()) return false;
+  std::size_t at = pending_.size();
+  pending_.resize(at + record_size_);
+  std::memcpy(&pending_[at], key, static_cast<std::size_t>(key_length_));
+  PutLe32(&pending_[at + static_cast<std::size_t>(key_length_)], recno);
+  return true;
+}
+
+// Orders the pending pairs (by index, so records are not moved twice).
+bool KeySorter::SortPending() {
+  std::size_t n = pending_.size() / record_size_;
+  order_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) order_[i] = static_cast<std::uint32_t>(i);
+  const unsigned char* base = pending_.data();
+  std::size_t size = record_size_;
+  // Pairs arrive in record order, so a stable sort keeps equal keys by record.
+  std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return compare_(base + a * size, base + b * size) < 0;
+  });
+  return true;
+}
+
+bool KeySorter::Spill() {
+  if (spill_path_.empty()) {
+    std::error_code ec;
+    std::string dir = std::filesystem::temp_directory_path(ec).string();
+    if (ec || dir.empty()) dir = "/tmp";
+    std::string templ = dir + "/tvsortXXXXXX";
+    int fd = ::mkstemp(templ.data());
+    if (fd < 0) {
+      RaiseOsError("Unable to create sort file in " + dir + " [MakeIndex]");
+      return false;
+    }
+    ::close(fd);
+    spill_path_ = templ;
+    if (!spill_.Open(spill_path_, File::Mode::kReadWrite)) {
+      RaiseOsError("Unable to open sort file " + spill_path_ + " [MakeIndex]");
+      return false;
+    }
+  }
+  SortPending();
+  std::vector<unsigned char> out(order_.size() * record_size_);
+  for (std::size_t i = 0; i < order_.size(); ++i) {
+    std::memcpy(&out[i * record_size_], &pending_[order_[i] * record_size_], record_size_);
+  }
+  if (!spill_.WriteAt(spill_size_, out.data(), out.size())) {
+    RaiseOsError("Error writing sort file " + spill_path_ + " [MakeIndex]");
+    return false;
+  }
+  runs_.push_back(Run{spill_size_, order_.size()});
+  spill_size_ += out.size();
+  pending_.clear();
+  order_.clear();
+  return true;
+}
+
+bool KeySorter::Drain(const Sink& sink) {
+  if (runs_.empty()) {
+    SortPending();
+    for (std::uint32_t i : order_) {
+      const unsigned char* rec = &pending_[i * record_size_];
+      if (!sink(rec, GetLe32(rec + key_length_))) return false;
+    }
+    return true;
+  }
+  if (!pending_.empty() && !Spill()) return false;
+  return Merge(sink);
+}
+
+// K-way merge of the runs, each read through its own buffer.
+bool KeySorter::Merge(const Sink& sink) {
+  struct Cursor {
+    std::uint64_t next = 0, left = 0;  // next record offset, records not yet buffered
+    std::vector<unsigned char> buffer;
+    std::size_t at = 0, held = 0;  // current record in the buffer, records in it
+    std::uint32_t run = 0;
+  };
+  const std::size_t per_read = std::max<std::size_t>(capacity_ / (runs_.size() + 1), 64);
+  std::vector<Cursor> cursors(runs_.size());
+  auto refill = [&](Cursor& c) {
+    std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(c.left, per_read));
+    c.buffer.resize(n * record_size_);
+    if (n > 0 && !spill_.ReadExactAt(c.next, c.buffer.data(), c.buffer.size())) {
+      RaiseOsError("Error reading sort file " + spill_path_ + " [MakeIndex]");
+      return false;
+    }
+    c.next += n * record_size_;
+    c.left -= n;
+    c.at = 0;
+    c.held = n;
+    return true;
+  };
+  auto current = [&](const Cursor& c) { return c.buffer.data() + c.at * record_size_; };
+  // Greater-than for a min-heap: key, then run number (runs follow record order).
+  auto later = [&](std::uint32_t a, std::uint32_t b) {
+    int c = compare_(current(cursors[a]), current(cursors[b]));
+    return c != 0 ? c > 0 : cursors[a].run > cursors[b].run;
+  };
+  std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, decltype(later)> heap(later);
+  for (std::uint32_t r = 0; r < runs_.size(); ++r) {
+    cursors[r].next = runs_[r].offset;
+    cursors[r].left = runs_[r].count;
+    cursors[r].run = r;
+    if (!refill(cursors[r])) return false;
+    if (cursors[r].held > 0) heap.push(r);
+  }
+  while (!heap.empty()) {
+    std::uint32_t r = heap.top();
+    heap.pop();
+    Cursor& c = cursors[r];
+    const unsigned char* rec = current(c);
+    if (!sink(rec, GetLe32(rec + key_length_))) return false;
+    if (++c.at == c.held && !refill(c)) return false;
+    if (c.at < c.held) heap.push(r);
+  }
+  return true;
+}
+
+}  // namespace tv

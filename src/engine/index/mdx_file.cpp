@@ -1,0 +1,286 @@
+// The index header, tag table and block I/O. Byte layout: index/mdx_layout.h.
+#include "index/mdx_file.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include "engine.h"
+#include "errors/errors.h"
+
+namespace tv {
+
+using namespace mdx;
+
+namespace {
+
+constexpr int kCorrupted = 222;
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+const PathLevel* PathStack::Find(std::uint32_t page) const {
+  for (const PathLevel& level : levels) {
+    if (level.page == page) return &level;
+  }
+  return nullptr;
+}
+
+std::string FindIndexFile(const std::string& path) {
+  if (Exists(path)) return path;
+  auto slash = path.find_last_of('/');
+  auto dot = path.find_last_of('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path;
+  std::string upper = path, lower = path;
+  for (std::size_t i = dot + 1; i < path.size(); ++i) {
+    upper[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(path[i])));
+    lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(path[i])));
+  }
+  if (Exists(upper)) return upper;
+  if (Exists(lower)) return lower;
+  return path;
+}
+
+bool MdxFile::CreateMdxHeader(const std::string& path, const std::string& table_name) {
+  header_.fill(0);
+  header_changed_ = false;
+  path_.Clear();
+  if (Exists(path)) {
+    if (!file_.Open(path, File::Mode::kReadWrite)) {
+      RaiseOsError("Unable to open index: " + path + " [CreateMdxHeader]");
+      return false;
+    }
+    std::int64_t size = file_.Size();
+    if (size < static_cast<std::int64_t>(kHeaderSize) || !file_.ReadExactAt(0, header_.data(), kHeaderSize) ||
+        header_[kHdrTagCount] > kMaxTags) {
+      RaiseError(kCorrupted, "Unable to open index: " + path + " [CreateMdxHeader]");
+      file_.Close();
+      return false;
+    }
+    size_ = static_cast<std::uint64_t>(size);
+    return true;
+  }
+  if (!file_.Create(path)) {
+    RaiseOsError("Unable to create index: " + path + " [CreateMdxHeader]");
+    return false;
+  }
+  LocalTime today = Eng().clock();
+  unsigned char date[3] = {static_cast<unsigned char>(today.year - 1900),
+                           static_cast<unsigned char>(today.month), static_cast<unsigned char>(today.day)};
+  header_[kHdrVersion] = 2;
+  std::memcpy(&header_[kHdrCreated], date, 3);
+  std::memcpy(&header_[kHdrUpdated], date, 3);
+  std::memcpy(&header_[kHdrTableName], table_name.data(), std::min(table_name.size(), kHdrTableNameSize));
+  PutLe16(&header_[kHdrPagesPerBlock], 2);
+  PutLe16(&header_[kHdrBlockSize], kBlockSize);
+  header_[kHdrProduction] = 1;
+  header_[kHdrSlots] = kTagSlots;
+  PutLe16(&header_[kHdrEntrySize], kTagEntrySize);
+  size_ = 0;
+  header_changed_ = true;
+  return WriteHeader();
+}
+
+bool MdxFile::Open(const std::string& path) {
+  header_.fill(0);
+  header_changed_ = false;
+  path_.Clear();
+  const std::string where = "Unable to open index: " + path + " [OpenIndex/Set_Index_To]";
+  if (!file_.Open(path, File::Mode::kReadWrite)) {
+    RaiseOsError(where);
+    return false;
+  }
+  std::int64_t size = file_.Size();
+  if (size < static_cast<std::int64_t>(kMinFileSize) || !file_.ReadExactAt(0, header_.data(), kHeaderSize)) {
+    RaiseError(kCorrupted, where);
+    file_.Close();
+    return false;
+  }
+  size_ = static_cast<std::uint64_t>(size);
+  if (header_[kHdrTagCount] > kMaxTags) {
+    RaiseError(kCorrupted,
+               "Invalid dBASE key expression or corrupted index file " + path + " [OpenIndex/Set_Index_To]");
+    file_.Close();
+    return false;
+  }
+  return true;
+}
+
+bool MdxFile::Close() {
+  if (!file_.IsOpen()) return true;
+  bool ok = WriteHeader();
+  file_.Close();
+  path_.Clear();
+  return ok;
+}
+
+bool MdxFile::WriteHeader() {
+  if (!header_changed_) return true;
+  if (!file_.WriteAt(0, header_.data(), kHeaderSize)) {
+    RaiseOsError("Error writing index file: " + path() + " [WriteHeader]");
+    return false;
+  }
+  header_changed_ = false;
+  if (size_ < kHeaderSize) size_ = kHeaderSize;
+  return true;
+}
+
+bool MdxFile::SeekAndRead(std::uint32_t page, Block& node, const std::string& where) {
+  if (const PathLevel* copy = path_.Find(page)) {
+    node = copy->node;
+    return true;
+  }
+  const std::string message = "Error reading index file: " + where + " [SeekAndRead]";
+  if (!IsBlockPage(page, size_)) {
+    RaiseError(kCorrupted, message);
+    return false;
+  }
+  if (!file_.ReadExactAt(static_cast<std::uint64_t>(page) * kPageSize, node.data(), kBlockSize)) {
+    if (errno == 0)
+      RaiseError(kCorrupted, message);
+    else
+      RaiseOsError(message);
+    return false;
+  }
+  return true;
+}
+
+bool MdxFile::SeekAndWrite(std::uint32_t page, Block& node, const std::string& where) {
+  node[2] = node[3] = 0;  // the in-memory changed mark
+  for (PathLevel& level : path_.levels) {
+    if (level.page == page) level.node = node;
+  }
+  const std::string message = "Error writing index file: " + where + " [SeekAndWrite]";
+  if (!IsBlockPage(page, size_)) {
+    RaiseError(kCorrupted, message);
+    return false;
+  }
+  if (!file_.WriteAt(static_cast<std::uint64_t>(page) * kPageSize, node.data(), kBlockSize)) {
+    RaiseOsError(message);
+    return false;
+  }
+  return true;
+}
+
+bool MdxFile::ReadBlockPart(std::uint32_t page, unsigned char* out, std::size_t n) {
+  if (!IsBlockPage(page, size_) || n > kBlockSize) {
+    errno = 0;
+    return false;
+  }
+  return file_.ReadExactAt(static_cast<std::uint64_t>(page) * kPageSize, out, n);
+}
+
+bool MdxFile::WriteBlockPart(std::uint32_t page, const unsigned char* data, std::size_t n) {
+  if (!IsBlockPage(page, size_) || n > kBlockSize) {
+    errno = EINVAL;
+    return false;
+  }
+  return file_.WriteAt(static_cast<std::uint64_t>(page) * kPageSize, data, n);
+}
+
+bool MdxFile::AppendBlock(const Block& block, std::uint32_t& page) {
+  std::uint64_t at = size_ / kPageSize * kPageSize;
+  if (at < kHeaderSize) at = kHeaderSize;
+  if (at / kPageSize > 0xFFFFFFF0u) {
+    errno = EFBIG;
+    return false;
+  }
+  if (!file_.WriteAt(at, block.data(), kBlockSize)) return false;
+  page = static_cast<std::uint32_t>(at / kPageSize);
+  size_ = std::max(size_, at + kBlockSize);
+  return true;
+}
+
+std::string MdxFile::TagName(int tag) const {
+  const unsigned char* name = Entry(tag) + kTagName;
+  std::size_t n = 0;
+  while (n < kTagNameMax && name[n] != 0) ++n;
+  return std::string(reinterpret_cast<const char*>(name), n);
+}
+
+std::uint32_t MdxFile::TagAnchorPage(int tag) const {
+  return GetLe32(Entry(tag) + kTagAnchor);
+}
+
+char MdxFile::TagKeyType(int tag) const {
+  return static_cast<char>(Entry(tag)[kTagKeyType]);
+}
+
+namespace {
+
+void NameBytes(const std::string& name, unsigned char out[kTagNameSize]) {
+  std::memset(out, 0, kTagNameSize);
+  for (std::size_t i = 0; i < name.size() && i < kTagNameMax; ++i) {
+    out[i] = static_cast<unsigned char>(std::toupper(static_cast<unsigned char>(name[i])));
+  }
+}
+
+}  // namespace
+
+int MdxFile::FindTagEntry(const std::string& name) const {
+  unsigned char name_bytes[kTagNameSize];
+  NameBytes(name, name_bytes);
+  for (int tag = 1; tag <= TagCount(); ++tag) {
+    if (std::memcmp(Entry(tag) + kTagName, name_bytes, kTagNameSize) == 0) return tag;
+  }
+  return 0;
+}
+
+void MdxFile::AddTagEntry(const std::string& name, std::uint32_t anchor_page, char key_type) {
+  unsigned char name_bytes[kTagNameSize];
+  NameBytes(name, name_bytes);
+  int count = TagCount();
+  if (int tag = FindTagEntry(name)) {
+    if (tag != count) std::memcpy(Entry(tag), Entry(count), kTagEntrySize);
+    std::memset(Entry(count), 0, kTagEntrySize);
+    --count;
+  }
+  if (count >= kMaxTags) return;  // the table is full; callers check the count first
+  ++count;
+  unsigned char* entry = Entry(count);
+  std::memset(entry, 0, kTagEntrySize);
+  PutLe32(entry + kTagAnchor, anchor_page);
+  std::memcpy(entry + kTagName, name_bytes, kTagNameSize);
+  entry[kTagMark] = 2;
+  entry[kTagKeyType] = static_cast<unsigned char>(key_type);
+  header_[kHdrTagCount] = static_cast<unsigned char>(count);
+  RebuildThreads();
+  header_changed_ = true;
+}
+
+// The tag-name tree: tag 1 at the root, tags 2..n attached in tag order at
+// the first empty thread, lower names to the less thread.
+void MdxFile::RebuildThreads() {
+  int count = TagCount();
+  for (int tag = 0; tag <= count; ++tag) {
+    Entry(tag)[kTagLess] = Entry(tag)[kTagGreater] = Entry(tag)[kTagParent] = 0;
+  }
+  if (count > 0) Entry(0)[kTagGreater] = 1;
+  for (int tag = 2; tag <= count; ++tag) {
+    int at = 1;
+    for (;;) {
+      bool lower = std::memcmp(Entry(tag) + kTagName, Entry(at) + kTagName, kTagNameSize) < 0;
+      unsigned char& thread = Entry(at)[lower ? kTagLess : kTagGreater];
+      if (thread == 0) {
+        thread = static_cast<unsigned char>(tag);
+        Entry(tag)[kTagParent] = static_cast<unsigned char>(at);
+        break;
+      }
+      at = thread;
+    }
+  }
+}
+
+void MdxFile::SetLastBlockMarker(std::uint32_t value) {
+  PutLe32(&header_[kHdrLastBlock], value);
+  header_changed_ = true;
+}
+
+}  // namespace tv

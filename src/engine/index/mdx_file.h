@@ -1,0 +1,110 @@
+// An open multiple-index file: the file itself, its 2048-byte header with the
+// tag table, block I/O and the path stack shared by the file's tags.
+// Byte layout: index/mdx_layout.h.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "index/mdx_layout.h"
+#include "io/file.h"
+
+namespace tv {
+
+using Block = std::array<unsigned char, mdx::kBlockSize>;
+
+// One node on the path from a tag's root to its current leaf, with the
+// position taken in it (in an interior node, n stands for the final pointer).
+struct PathLevel {
+  std::uint32_t page = 0;
+  int pos = 0;
+  Block node{};
+};
+
+// Copies of the nodes from the root down to the current leaf, marked with the
+// tag (1..47) that filled it; 0 when no tag owns it.
+struct PathStack {
+  int owner = 0;
+  std::vector<PathLevel> levels;
+  void Clear() {
+    owner = 0;
+    levels.clear();
+  }
+  const PathLevel* Find(std::uint32_t page) const;
+};
+
+class MdxFile {
+ public:
+  MdxFile() = default;
+  MdxFile(const MdxFile&) = delete;
+  MdxFile& operator=(const MdxFile&) = delete;
+
+  // CreateMdxHeader: reads the first 2048 bytes of an existing file of that
+  // name into the header; otherwise creates the file with a new header (tag
+  // count 0) named after `table_name`. Errors go to the error channel.
+  bool CreateMdxHeader(const std::string& path, const std::string& table_name);
+
+  // Opens a stored file: it must open for reading and writing, hold at least
+  // a header and one block, and its tag count must not exceed 47.
+  bool Open(const std::string& path);
+
+  // Writes the header when changed, then closes the file.
+  bool Close();
+  bool IsOpen() const { return file_.IsOpen(); }
+
+  // Writes the header at offset 0 when it is marked changed.
+  bool WriteHeader();
+
+  // SeekAndRead / SeekAndWrite: a node at a page. `where` names the path and
+  // tag for messages. A page that is not a block inside the file is a
+  // corrupted index (222).
+  bool SeekAndRead(std::uint32_t page, Block& node, const std::string& where);
+  bool SeekAndWrite(std::uint32_t page, Block& node, const std::string& where);
+  // Reads `n` bytes of the block at `page` (anchor nodes: the first 983).
+  bool ReadBlockPart(std::uint32_t page, unsigned char* out, std::size_t n);
+  bool WriteBlockPart(std::uint32_t page, const unsigned char* data, std::size_t n);
+  // Writes a block at the end of the file; `page` is the file length / 512.
+  bool AppendBlock(const Block& block, std::uint32_t& page);
+
+  // Tag table.
+  int TagCount() const { return header_[mdx::kHdrTagCount]; }
+  std::string TagName(int tag) const;  // tag 1..count
+  std::uint32_t TagAnchorPage(int tag) const;
+  char TagKeyType(int tag) const;
+  // The slot holding that name (compared over its 11 bytes), or 0.
+  int FindTagEntry(const std::string& name) const;
+  // Adds (or replaces, by name over its 11 bytes) a tag entry, rebuilds the
+  // tag-name threads and marks the header changed.
+  void AddTagEntry(const std::string& name, std::uint32_t anchor_page, char key_type);
+  void SetLastBlockMarker(std::uint32_t value);
+
+  const unsigned char* header() const { return header_.data(); }
+  const std::string& path() const { return file_.path(); }
+  std::uint64_t size() const { return size_; }
+  PathStack& path_stack() { return path_; }
+
+  // "path [tag: NAME]", the way messages name a tag.
+  std::string Where(const std::string& tag_name) const { return path() + " [tag: " + tag_name + "]"; }
+
+ private:
+  unsigned char* Entry(int tag) { return header_.data() + mdx::kHdrTagTable + mdx::kTagEntrySize * tag; }
+  const unsigned char* Entry(int tag) const {
+    return header_.data() + mdx::kHdrTagTable + mdx::kTagEntrySize * tag;
+  }
+  void RebuildThreads();
+
+  File file_;
+  std::array<unsigned char, mdx::kHeaderSize> header_{};
+  bool header_changed_ = false;
+  std::uint64_t size_ = 0;
+  PathStack path_;
+};
+
+// Finds the index file at `path`, trying the extension's other letter case
+// ("tips.MDX" / "tips.mdx") when the name as given does not exist. Returns
+// the name found, or `path` unchanged.
+std::string FindIndexFile(const std::string& path);
+
+}  // namespace tv
