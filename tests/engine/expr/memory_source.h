@@ -79,7 +79,7 @@ class MemorySource : public FieldSource {
 };
 
 // The entry table's fields (and a float and an odd type for the edge cases).
-inline std::vector<MemField> EntryFields() {
+inline std::vector<MemField> MemEntryFields() {
   return {{"PARENTID", 'N', 10, 0}, {"NODEID", 'N', 10, 0}, {"KEYWORDS", 'C', 60, 0}, {"IS_TIP", 'L', 1, 0},
           {"IS_FOLDER", 'L', 1, 0}, {"IS_HTML", 'L', 1, 0}, {"FAVOURITE", 'C', 1, 0}, {"CTIME", 'C', 25, 0},
           {"INFO", 'M', 10, 0},     {"FACCESS", 'D', 8, 0}, {"PRICE", 'F', 12, 3},    {"ODD", 'X', 4, 0}};
@@ -89,7 +89,7 @@ inline std::vector<MemField> EntryFields() {
 // keywords "abc", a tip, opened on 9 December 2026.
 inline std::shared_ptr<MemorySource> EntrySource() {
   auto s = std::make_shared<MemorySource>();
-  s->own.fields = EntryFields();
+  s->own.fields = MemEntryFields();
   s->own.Add({"         7", "        42", "abc", "T", "F", "F", "N", "09/12/2026 10:00", "         5",
               "20261209", "    -2.500", "abcd"});
   return s;
