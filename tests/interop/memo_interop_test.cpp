@@ -17,6 +17,7 @@
 
 #include "codepage/codepage.h"
 #include "dbf/dbf_file.h"
+#include "dbf/fieldbuf.h"
 #include "dbf/workarea.h"
 #include "engine.h"
 #include "memo/memoarea.h"
@@ -41,7 +42,7 @@ class Scratch {
 };
 
 // Runs a command and returns its standard output.
-std::string Run(const std::string& command, int& status) {
+std::string RunCommand(const std::string& command, int& status) {
   std::string out;
   FILE* p = popen(command.c_str(), "r");
   if (!p) return status = -1, out;
@@ -75,10 +76,15 @@ class MemoInterop : public ::testing::Test {
 
 TEST_F(MemoInterop, DbfreadReadsTheMemosWeWrite) {
   std::string long_text;
-  while (long_text.size() < 40000) long_text += "Stra\xDF" "e und Caf\xE9 am See. ";
+  while (long_text.size() < 40000)
+    long_text +=
+        "Stra\xDF"
+        "e und Caf\xE9 am See. ";
   long_text.resize(40000);
   const std::vector<std::string> texts = {"", std::string(503, 'a') + "\xE9", std::string(504, 'b') + "\xFC",
-                                          long_text, "Gr\xFC\xDF" "e\r\nzweite Zeile"};
+                                          long_text,
+                                          "Gr\xFC\xDF"
+                                          "e\r\nzweite Zeile"};
   const std::string table = dir_ / "notes.dbf";
   ASSERT_TRUE(CreateDbf(table, 2, {{"ID", 'N', 4, 0}, {"TEXT", 'M', 10, 0}}));
   UseOptions oem;
@@ -96,11 +102,11 @@ TEST_F(MemoInterop, DbfreadReadsTheMemosWeWrite) {
 
   const std::string script = dir_ / "read.py";
   std::ofstream(script) << "import sys, dbfread\n"
-                           "for r in dbfread.DBF(sys.argv[1], raw=True):\n"
+                           "for r in dbfread.DBF(sys.argv[1], encoding='latin1'):\n"
                            "    m = r['TEXT']\n"
-                           "    print('None' if m is None else m.hex())\n";
+                           "    print('None' if m is None else m.encode('latin1').hex())\n";
   int status = 0;
-  std::string out = Run("/usr/bin/python3 " + script + " " + table, status);
+  std::string out = RunCommand("/usr/bin/python3 " + script + " " + table, status);
   ASSERT_EQ(status, 0) << out;
   std::istringstream lines(out);
   for (const std::string& text : texts) {
@@ -111,7 +117,8 @@ TEST_F(MemoInterop, DbfreadReadsTheMemosWeWrite) {
       continue;
     }
     // Stored in the OEM code page: the first 32767 bytes when all are text.
-    std::string stored = text.size() <= 32767 ? AnsiToOem(text) : AnsiToOem(text.substr(0, 32767)) + text.substr(32767);
+    std::string stored =
+        text.size() <= 32767 ? AnsiToOem(text) : AnsiToOem(text.substr(0, 32767)) + text.substr(32767);
     std::string want = Hex(stored);
     ASSERT_GE(line.size(), want.size()) << text.size();
     EXPECT_LE(line.size(), want.size() + 16) << text.size();  // dbfread's 8 extra bytes
@@ -133,7 +140,7 @@ TEST_F(MemoInterop, ReadsDbase3MemosWrittenByPerlXBase) {
                            "$t->close;\n";
   const std::string table = dir_ / "perl.dbf";
   int status = 0;
-  std::string out = Run("perl " + script + " " + table + " 2>&1", status);
+  std::string out = RunCommand("perl " + script + " " + table + " 2>&1", status);
   ASSERT_EQ(status, 0) << out;
 
   ASSERT_TRUE(Use(table + " EXCLUSIVE")) << Eng().errors.Detail();
@@ -154,7 +161,7 @@ TEST_F(MemoInterop, ReadsDbase3MemosWrittenByPerlXBase) {
                           "my $t = new XBase $ARGV[0] or die XBase->errstr;\n"
                           "for my $i (0 .. $t->last_record) { my (undef, $id, $m) = $t->get_record($i);\n"
                           "  print $id, ':', length($m // ''), \"\\n\"; }\n";
-  out = Run("perl " + check + " " + table + " 2>&1", status);
+  out = RunCommand("perl " + check + " " + table + " 2>&1", status);
   ASSERT_EQ(status, 0) << out;
   EXPECT_EQ(out, "1:10\n2:1500\n3:0\n4:10\n");
 }
