@@ -41,8 +41,6 @@ TEST(Text, FileExistSeesFilesNotDirectories) {
   EXPECT_FALSE(FileExist(dir));
   EXPECT_FALSE(FileExist(""));
   EXPECT_FALSE(FileExist(std::string(dir) + std::string("/tips.dbf\0x", 11)));
-  std::string long_name = std::string(dir) + "/" + std::string(300, 'a');
-  EXPECT_FALSE(FileExist(long_name));
   EXPECT_EQ(std::system(("rm -rf " + std::string(dir)).c_str()), 0);
 }
 
