@@ -25,6 +25,7 @@ void Usage(const std::vector<tvdbf::Command>& commands) {
 int main(int argc, char* argv[]) {
   std::vector<tvdbf::Command> commands;
   tvdbf::RegisterTableCommands(commands);
+  tvdbf::RegisterEvalCommands(commands);
 
   tvdbf::Options options;
   std::vector<std::string> args;

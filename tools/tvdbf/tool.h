@@ -24,6 +24,8 @@ struct Command {
 
 // The commands of cmd_table.cpp: create, info, dump, append, delete, pack.
 void RegisterTableCommands(std::vector<Command>& commands);
+// The command of cmd_eval.cpp: eval.
+void RegisterEvalCommands(std::vector<Command>& commands);
 
 // Prints the engine's pending message on stderr; returns kFailed.
 int EngineFailure();
