@@ -1,6 +1,8 @@
 // The index header, tag table and block I/O. Byte layout: index/mdx_layout.h.
 #include "index/mdx_file.h"
 
+#include <dirent.h>
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -45,7 +47,21 @@ std::string FindIndexFile(const std::string& path) {
   }
   if (Exists(upper)) return upper;
   if (Exists(lower)) return lower;
-  return path;
+  // Any other letter case of the whole name, as a case-blind file system would find it.
+  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string found = path;
+  if (DIR* d = ::opendir(dir.c_str())) {
+    while (dirent* e = ::readdir(d)) {
+      if (::strcasecmp(e->d_name, base.c_str()) == 0) {
+        found = slash == std::string::npos ? std::string(e->d_name) : path.substr(0, slash + 1) + e->d_name;
+        if (Exists(found)) break;
+        found = path;
+      }
+    }
+    ::closedir(d);
+  }
+  return found;
 }
 
 bool MdxFile::CreateMdxHeader(const std::string& path, const std::string& table_name) {

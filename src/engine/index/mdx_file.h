@@ -102,9 +102,10 @@ class MdxFile {
   PathStack path_;
 };
 
-// Finds the index file at `path`, trying the extension's other letter case
-// ("tips.MDX" / "tips.mdx") when the name as given does not exist. Returns
-// the name found, or `path` unchanged.
+// Finds the index file at `path`: the name as given, else its extension in
+// upper or lower case ("tips.MDX" / "tips.mdx"), else any file of the
+// directory whose name matches without regard to case. Returns the name
+// found, or `path` unchanged.
 std::string FindIndexFile(const std::string& path);
 
 }  // namespace tv

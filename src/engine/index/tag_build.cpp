@@ -34,6 +34,7 @@ class TreeBuilder {
 
   // Appends what is left; `root` is the last node appended.
   bool Finish(std::uint32_t& root) {
+    if (levels_.empty()) levels_.emplace_back().fill(0);  // an empty tag: one empty root leaf
     for (std::size_t level = 0; level < levels_.size(); ++level) {
       Block& node = levels_[level];
       NodeView view(node, tag_.entry_length);
