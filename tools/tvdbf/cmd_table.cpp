@@ -108,8 +108,12 @@ int Dump(const Options& options, const std::vector<std::string>& args) {
   for (std::int32_t n = 1; n <= a.rec_count; ++n) {
     if (!tv::Go(n)) return EngineFailure();
     line = "{\"_recno\":" + std::to_string(n) + ",\"_deleted\":" + (a.record[0] == '*' ? "true" : "false");
-    for (const tv::FieldInfo& f : a.info.fields)
-      line += "," + JsonQuote(tv::Cp1252ToUtf8(f.name)) + ":" + FieldJson(a, f);
+    for (const tv::FieldInfo& f : a.info.fields) {
+      line += ',';
+      line += JsonQuote(tv::Cp1252ToUtf8(f.name));
+      line += ':';
+      line += FieldJson(a, f);
+    }
     line += "}\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
   }

@@ -86,7 +86,7 @@ void SlotToRaw(const FieldInfo& f, const unsigned char* slot, unsigned char* raw
       break;
     }
     case 'L':
-      text = slot[0] ? "T" : "F";
+      text.assign(1, slot[0] ? 'T' : 'F');
       break;
     default:
       if (IsDoubleSlot(f)) {

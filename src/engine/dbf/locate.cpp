@@ -115,7 +115,7 @@ bool Locate(const std::string& field_spec, const std::string& value) {
       text = EncodeNumber(DecodeNumber(value), f.length, f.decimals);
       break;
     case 'L':
-      text = !value.empty() && DecodeLogical(value[0]) ? "T" : "F";
+      text.assign(1, !value.empty() && DecodeLogical(value[0]) ? 'T' : 'F');
       break;
     default:
       if (area->oem) text = AnsiToOem(value);
