@@ -155,12 +155,17 @@ std::int64_t MemoStream::ReadRaw(std::int64_t pos, unsigned char* out, std::size
 std::int64_t MemoStream::Read(void* buffer, std::size_t count) {
   if (!file_ || mode_ != MemoMode::kRead) return NotOpen("ReadBlobStream");
   if (where_.block == 0 || count == 0) return 0;
-  if (translate_ < 0 && !DecideFromFile()) return -1;
+  // A read that takes the whole first chunk settles the translation from
+  // what it read; any other read looks at the first chunk first.
+  const bool whole_first =
+      pos_ == 0 && where_.length >= 0 && count >= static_cast<std::size_t>(std::min(where_.length, kChunk));
+  if (translate_ < 0 && !whole_first && !DecideFromFile()) return -1;
   // Past the start of a memo that ends at 0x1A, find that end first.
   if (where_.length < 0 && pos_ > 0 && !ScanLength()) return -1;
   auto* out = static_cast<unsigned char*>(buffer);
   std::int64_t got = ReadRaw(pos_, out, count);
   if (got < 0) return -1;
+  if (translate_ < 0) translate_ = AllText(out, static_cast<std::size_t>(std::min(got, kChunk))) ? 1 : 0;
   if (translate_ == 1 && pos_ < kChunk) {
     std::size_t n = static_cast<std::size_t>(std::min(got, kChunk - pos_));
     OemToAnsiInPlace(reinterpret_cast<char*>(out), n);
