@@ -18,6 +18,7 @@
 #include "expr/expr.h"
 #include "expr/functions.h"
 #include "expr/lexer.h"
+#include "expr/values.h"
 
 namespace tv {
 
@@ -449,7 +450,7 @@ class ExprCompiler {
       case ExprFn::kMod:
         return std::max(args[0].decimals, args[1].decimals);
       case ExprFn::kRound:
-        if (args[1].constant) return std::clamp(static_cast<int>(args[1].value), 0, 15);
+        if (args[1].constant) return std::clamp(exprval::ToInt(args[1].value), 0, 15);
         return args[0].decimals;
       case ExprFn::kVal:
         return 2;

@@ -70,6 +70,7 @@ std::string RTrimBlanks(const std::string& s) {
 // number does not fit, then the whole field is asterisks.
 std::string Str(double value, int length, int decimals) {
   if (length <= 0) return "";
+  decimals = std::clamp(decimals, 0, 15);
   std::string text = exprval::FormatFixed(value, decimals);
   while (decimals > 0 && (text.empty() || static_cast<int>(text.size()) > length)) {
     text = exprval::FormatFixed(value, --decimals);
