@@ -1,4 +1,11 @@
-// Inserting and removing entries in a tag's B-tree. Node bytes: index/mdx_layout.h.
+// Inserting and removing entries in a tag's B-tree.
+//
+// Node (1024 bytes):
+//   OFFSET  SIZE  CONTENT
+//   0       4     n, entries in use (bytes 2..3: in-memory changed mark, written 0)
+//   4       4     0
+//   8       n*L   entries: 4-byte pointer (record or child page), then the key
+//   8+n*L   4     final pointer: 0 in a leaf, right-most child page otherwise
 //
 // A node is edited as a list of children: a leaf's entries, or an interior
 // node's entries followed by its final pointer (which carries no key). An

@@ -1,4 +1,11 @@
-// Searching and stepping through a tag's B-tree. Node bytes: index/mdx_layout.h.
+// Searching and stepping through a tag's B-tree.
+//
+// Node (1024 bytes):
+//   OFFSET  SIZE  CONTENT
+//   0       4     n, entries in use (bytes 2..3: in-memory changed mark, written 0)
+//   4       4     0
+//   8       n*L   entries: 4-byte pointer (record or child page), then the key
+//   8+n*L   4     final pointer: 0 in a leaf, right-most child page otherwise
 //
 // The path stack holds the nodes from the root down to the current leaf with
 // the position taken in each; in an interior node position n stands for the

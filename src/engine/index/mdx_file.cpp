@@ -1,4 +1,19 @@
-// The index header, tag table and block I/O. Byte layout: index/mdx_layout.h.
+// The index header, tag table and block I/O (full picture: index/mdx_layout.h).
+//   OFFSET  SIZE  CONTENT
+//   0       1     version 2
+//   1       3     creation date (year - 1900, month, day)
+//   4       16    table name
+//   20      2     pages per block: 2
+//   22      2     block size: 1024
+//   24      1     production flag: 1
+//   25      1     tag slots: 48
+//   26      2     tag entry length: 32
+//   28      1     tags in use, 0..47
+//   32      4     last-block marker
+//   44      3     date of last update
+//   512+32i 32    tag entry i: anchor page (4), name (11), 0, less / greater /
+//                 parent threads, 2, key type
+// Blocks of 1024 bytes start at page 4 and are only ever appended.
 #include "index/mdx_file.h"
 
 #include <dirent.h>

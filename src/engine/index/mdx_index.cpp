@@ -1,5 +1,14 @@
-// Opening, validating and closing a multiple-index file and its tags.
-// Header and anchor bytes: index/mdx_layout.h.
+// Opening, validating and closing a multiple-index file and its tags
+// (full picture: index/mdx_layout.h). Read from each anchor node:
+//   OFFSET  SIZE  CONTENT
+//   0       4     root page
+//   8       1     flags: 0x08 descending, 0x40 unique
+//   12      2     key length, 1..100
+//   18      2     entry length
+//   23      1     unique
+//   24      221   key expression, 0-terminated
+//   246     1     FOR tag holds keys
+//   762     221   FOR condition, 0-terminated
 #include "index/mdx_index.h"
 
 #include <unistd.h>

@@ -1,6 +1,13 @@
 // Building one tag: every record's key is collected, sorted, and written
 // bottom-up into nodes, then the anchor node is appended after the root.
-// Node and anchor bytes: index/mdx_layout.h.
+//
+// Node (1024 bytes):
+//   OFFSET  SIZE  CONTENT
+//   0       4     n, entries in use (bytes 2..3: in-memory changed mark, written 0)
+//   4       4     0
+//   8       n*L   entries: 4-byte pointer (record or child page), then the key
+//   8+n*L   4     final pointer: 0 in a leaf, right-most child page otherwise
+// The anchor node follows the root; its bytes: tag.cpp.
 //
 // Bottom-up writing, one buffer per level:
 //   - a key goes into the level-0 buffer; a full buffer is appended and its
