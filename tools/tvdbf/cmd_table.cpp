@@ -82,7 +82,7 @@ int Info(const Options& options, const std::vector<std::string>& args) {
   return kOk;
 }
 
-std::string FieldJson(const tv::WorkArea& a, const tv::FieldInfo& f) {
+std::string FieldJson(tv::WorkArea& a, const tv::FieldInfo& f) {
   std::string raw(reinterpret_cast<const char*>(a.record.data()) + f.offset, f.length);
   switch (f.type) {
     case 'C':
@@ -91,10 +91,8 @@ std::string FieldJson(const tv::WorkArea& a, const tv::FieldInfo& f) {
       return tv::DecodeLogical(raw.empty() ? ' ' : raw[0]) ? "true" : "false";
     case 'D':
       return JsonQuote(tv::Cp1252ToUtf8(tv::RTrim(raw)));
-    case 'M': {
-      double block = tv::DecodeNumber(raw);
-      return block > 0 ? FormatNumber(block, 0) : "null";
-    }
+    case 'M':
+      return MemoFieldJson(a, f);
     default:
       return FormatNumber(tv::DecodeNumber(raw), f.decimals);
   }
@@ -170,7 +168,7 @@ bool SetField(int field, const tv::FieldInfo& f, const JsonValue& v, std::string
       return tv::SetFieldText(field, tv::DateFromDToS(v.text));
     }
     default:
-      return why = "memo fields cannot be set by append", false;
+      return SetMemoFromJson(field, v, why);
   }
 }
 

@@ -26,6 +26,7 @@ int main(int argc, char* argv[]) {
   std::vector<tvdbf::Command> commands;
   tvdbf::RegisterTableCommands(commands);
   tvdbf::RegisterEvalCommands(commands);
+  tvdbf::RegisterMemoCommands(commands);
 
   tvdbf::Options options;
   std::vector<std::string> args;

@@ -6,6 +6,11 @@
 #include <string>
 #include <vector>
 
+namespace tv {
+struct WorkArea;
+struct FieldInfo;
+}  // namespace tv
+
 namespace tvdbf {
 
 constexpr int kOk = 0;
@@ -27,11 +32,21 @@ void RegisterTableCommands(std::vector<Command>& commands);
 // The command of cmd_eval.cpp: eval.
 void RegisterEvalCommands(std::vector<Command>& commands);
 
+// The commands of cmd_memo.cpp: packmemo, memo. Also installs the engine's
+// memo hooks, so tables open with their memo files.
+void RegisterMemoCommands(std::vector<Command>& commands);
+
 // Prints the engine's pending message on stderr; returns kFailed.
 int EngineFailure();
 // Prints "tvdbf: " + text on stderr; returns kFailed.
 int Failure(const std::string& text);
 // Opens TABLE into area 1 (exclusively) with the text code page of `options`.
 bool OpenTable(const Options& options, const std::string& table, bool read_only);
+
+// cmd_memo.cpp: a memo field of the current record as JSON text ("null" when
+// empty), and a JSON text written as the current record's new memo.
+std::string MemoFieldJson(tv::WorkArea& area, const tv::FieldInfo& f);
+struct JsonValue;
+bool SetMemoFromJson(int field, const JsonValue& v, std::string& why);
 
 }  // namespace tvdbf
