@@ -1,0 +1,224 @@
+#include "component/dataset.h"
+
+#include "engine.h"
+#include "util/text.h"
+
+namespace tv {
+
+namespace {
+
+std::string UpperName(const std::string& name) {
+  std::string n = RTrim(LTrim(name)).substr(0, 10);
+  for (char& c : n) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return n;
+}
+
+}  // namespace
+
+void RecordDataset::Check(int code) {
+  switch (code) {
+    case kCursorOk:
+      return;
+    case kCursorOpenFailed:
+    case kCursorAtBegin:
+    case kCursorAtEnd:
+      throw DatasetError("Dataset error: " + std::to_string(code));
+    case kCursorNoFileName:
+      throw DatasetError("The FileName property of the dataset not set");
+    default:
+      throw DatasetError("Dataset error: " + Eng().errors.TakeMessage());
+  }
+}
+
+// ---- Opening and the record buffer -------------------------------------------------
+
+void RecordDataset::BeginOpen(std::vector<TzField> fields) {
+  fields_ = std::move(fields);
+  opened_once_ = true;
+  state_ = DatasetState::kBrowse;
+  modified_ = false;
+  ClearBuffers();
+}
+
+void RecordDataset::EndClose() {
+  state_ = DatasetState::kInactive;
+  modified_ = false;
+  ClearBuffers();
+}
+
+void RecordDataset::ClearBuffers() {
+  record_.Clear(fields_.size());
+  has_record_ = false;
+  eof_ = bof_ = true;
+}
+
+void RecordDataset::ShowRecord(const TypedRecord& rec) {
+  DropEdit();
+  record_ = rec;
+  has_record_ = true;
+  eof_ = bof_ = false;
+}
+
+void RecordDataset::DropEdit() {
+  if (state_ == DatasetState::kEdit || state_ == DatasetState::kInsert) state_ = DatasetState::kBrowse;
+  modified_ = false;
+  for (FieldSlot& s : record_.slots) s.changed = false;
+}
+
+// ---- Moving --------------------------------------------------------------------------
+
+bool RecordDataset::Fetch(bool forward) {
+  TypedRecord rec;
+  rec.Clear(fields_.size());
+  int code = forward ? CursorNext(rec) : CursorPrior(rec);
+  if (code == kCursorAtEnd || code == kCursorAtBegin) return false;
+  Check(code);
+  record_ = std::move(rec);
+  has_record_ = true;
+  return true;
+}
+
+void RecordDataset::First() {
+  CheckBrowseMode();
+  ClearBuffers();
+  Check(CursorSetToBegin());
+  if (Fetch(true)) eof_ = false;
+  bof_ = true;
+}
+
+void RecordDataset::Last() {
+  CheckBrowseMode();
+  ClearBuffers();
+  Check(CursorSetToEnd());
+  if (Fetch(false)) bof_ = false;
+  eof_ = true;
+}
+
+int RecordDataset::MoveBy(int distance) {
+  CheckBrowseMode();
+  int moved = 0;
+  if ((distance > 0 && eof_) || (distance < 0 && bof_) || distance == 0) return 0;
+  eof_ = bof_ = false;
+  for (; distance > 0; --distance, ++moved) {
+    if (!Fetch(true)) {
+      eof_ = true;
+      break;
+    }
+  }
+  for (; distance < 0; ++distance, --moved) {
+    if (!Fetch(false)) {
+      bof_ = true;
+      break;
+    }
+  }
+  return moved;
+}
+
+// ---- Edit states -------------------------------------------------------------------
+
+void RecordDataset::Edit() {
+  if (state_ == DatasetState::kEdit || state_ == DatasetState::kInsert) return;
+  if (state_ == DatasetState::kInactive) Check(kCursorOpenFailed);
+  if (ReadOnlyDataset()) throw DatasetError("Cannot modify a read-only dataset");
+  if (!has_record_) {
+    Insert();
+    return;
+  }
+  saved_ = record_;
+  saved_has_record_ = true;
+  modified_ = false;
+  state_ = DatasetState::kEdit;
+}
+
+void RecordDataset::Insert() {
+  CheckBrowseMode();
+  if (state_ == DatasetState::kInactive) Check(kCursorOpenFailed);
+  if (ReadOnlyDataset()) throw DatasetError("Cannot modify a read-only dataset");
+  saved_ = record_;
+  saved_has_record_ = has_record_;
+  TypedRecord rec;
+  rec.Clear(fields_.size());
+  Check(CursorInitRecord(rec));
+  record_ = std::move(rec);
+  modified_ = false;
+  state_ = DatasetState::kInsert;
+}
+
+void RecordDataset::Post() {
+  if (state_ == DatasetState::kEdit) {
+    Check(CursorPostEdit(record_));
+  } else if (state_ == DatasetState::kInsert) {
+    Check(CursorAppend(record_));
+    has_record_ = true;
+    eof_ = bof_ = false;
+  } else {
+    return;
+  }
+  DropEdit();
+}
+
+void RecordDataset::Cancel() {
+  if (state_ != DatasetState::kEdit && state_ != DatasetState::kInsert) return;
+  DropEdit();
+  record_ = saved_;
+  has_record_ = saved_has_record_;
+  CursorDropChanges();
+}
+
+void RecordDataset::CheckBrowseMode() {
+  if (state_ == DatasetState::kEdit || state_ == DatasetState::kInsert) {
+    if (modified_)
+      Post();
+    else
+      Cancel();
+  }
+}
+
+// ---- Fields --------------------------------------------------------------------------
+
+int RecordDataset::FieldIndex(const std::string& name) const {
+  if (!opened_once_) throw DatasetError(".DbfFields undefined. Set Active to TRUE");
+  std::string want = UpperName(name);
+  for (std::size_t i = 0; i < fields_.size(); ++i) {
+    if (UpperName(fields_[i].name) == want) return static_cast<int>(i);
+  }
+  throw DatasetError("Field '" + want + "' not found");
+}
+
+void RecordDataset::EnsureEditable(int index) const {
+  if (state_ != DatasetState::kEdit && state_ != DatasetState::kInsert)
+    throw DatasetError("Dataset not in edit or insert mode");
+  if (fields_[index].read_only) throw DatasetError("Field '" + fields_[index].name + "' cannot be modified");
+}
+
+void RecordDataset::Modify(int index) {
+  record_.slots[index].changed = true;
+  modified_ = true;
+  FieldChanged(index);
+}
+
+void RecordDataset::SetFieldText(int index, const std::string& text) {
+  EnsureEditable(index);
+  if (fields_[index].kind == FieldKind::kMemo) {
+    SetMemoText(index, text);
+    return;
+  }
+  SetSlotFromText(fields_[index], record_.slots[index], text);
+  Modify(index);
+}
+
+void RecordDataset::SetFieldInt(int index, std::int32_t value) {
+  EnsureEditable(index);
+  SetSlotFromInt(fields_[index], record_.slots[index], value);
+  Modify(index);
+}
+
+void RecordDataset::SetFieldBool(int index, bool value) {
+  EnsureEditable(index);
+  SetSlotFromBool(fields_[index], record_.slots[index], value);
+  Modify(index);
+}
+
+}  // namespace tv

@@ -1,0 +1,157 @@
+// TTzDbf: the table component. One object per table the application uses; it
+// owns one engine work area while open, keeps a typed copy of the current
+// record (RecordDataset) and offers the table commands through which the
+// application reads and changes its data.
+//
+// Errors:
+//  - A failed open throws DatasetError("Dataset error: " + the engine's
+//    message), or "The FileName property of the dataset not set".
+//  - A failed command returns (false, or an empty value) without moving the
+//    component, leaving its code in the engine's error channel.
+//  - Value conversions that fail (a text that is no number, no logical, no
+//    date) and the edit-state refusals throw DatasetError.
+//  - Any command on a component that is not open records code 1103,
+//    "Database is not open [<name>.<command>]", and throws DatasetError with
+//    that message.
+//
+// Resynchronising (after AppendBlank, DeleteRec, Pack, ReplaceRec, Go, Skip(0),
+// LocateRec, Find, SetOrderToTag, Reindex) drops a pending edit, then shows
+// the engine's current record with Eof and Bof false, or an empty record with
+// both true when no record is visible. GoTop, GoBottom and Skip(n != 0)
+// instead post an edit that changed a field.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "component/dataset.h"
+#include "component/field_list.h"
+#include "component/index_link.h"
+
+namespace tv {
+
+enum class TTableLanguage { tlOem, tlAnsi };
+
+class TTzDbf : public RecordDataset {
+ public:
+  // Lock events of shared tables: set `retry` to try again.
+  using LockFailedFn = std::function<void(TTzDbf& sender, bool& retry)>;
+
+  explicit TTzDbf(std::string name = std::string());
+  ~TTzDbf() override;
+
+  // ---- Published properties --------------------------------------------------
+  const std::string& Name() const { return name_; }
+  // Trimmed; ".DBF" added when there is no extension. Reopens an open table.
+  void SetDbfFileName(const std::string& name);
+  const std::string& DbfFileName() const { return file_name_; }
+  std::vector<std::string> DbfFields;
+  std::vector<std::string> IndexList;
+  TCreateIndex CreateIndex = TCreateIndex::ciNotFound;
+  bool CreateIfNotFound = true;
+  void SetExclusive(bool on);  // reopens an open table
+  bool Exclusive() const { return exclusive_; }
+  void SetHideDeletedRecs(bool on);  // at once; moves off a now hidden record
+  bool HideDeletedRecs() const { return hide_deleted_; }
+  TTableLanguage TableLanguage = TTableLanguage::tlOem;
+  bool ReadOnly = false;
+  bool AutoFixRecCount = false;
+  bool ShowProgress = true;
+  std::function<void(const std::string& index_path, bool& cancel)> OnBeforeMakeIndex;
+  std::function<void(const std::string& index_path)> OnAfterMakeIndex;
+  LockFailedFn OnALockFailedOnInsert, OnRLockFailedOnDelete, OnRLockFailedOnPost, OnRLockFailedOnRestore;
+  // Message boxes ("Could not create ...", field corrections, lock failures).
+  // Without one, notices go to standard error.
+  NoticeFn OnNotice;
+
+  // ---- Activation -------------------------------------------------------------
+  void Open();  // throws DatasetError
+  void Close();
+  void SetActive(bool on) { on ? Open() : Close(); }
+  int Area() const { return area_; }  // the engine work area while open, else 0
+
+  // ---- Commands -----------------------------------------------------------------
+  bool AppendBlank();
+  bool DeleteRec();
+  bool Pack();
+  bool ReplaceRec();
+  bool Go(std::int32_t n);
+  bool LocateRec(const std::string& field_spec, const std::string& value);
+  bool LocateRec(const std::string& field_spec, const char* value) { return LocateRec(field_spec, std::string(value)); }
+  bool LocateRec(const std::string& field_spec, double value);
+  bool LocateRec(const std::string& field_spec, int value) { return LocateRec(field_spec, static_cast<double>(value)); }
+  bool LocateRec(const std::string& field_spec, bool value);
+  bool Skip(int n = 1);
+  void GoTop();
+  void GoBottom();
+  std::int32_t RecCount();
+  std::int32_t RecNo() const { return Record().recno; }
+  std::string FieldGet(const std::string& name);
+  std::string FieldGetShort(const std::string& name);  // at most 10 characters
+  bool FieldGetBool(const std::string& name);
+  std::int32_t FieldGetInt(const std::string& name);
+  void ReplaceStr(const std::string& name, const std::string& text);
+  void ReplaceBool(const std::string& name, bool value);
+  void ReplaceInt(const std::string& name, std::int32_t value);
+  void ReplaceDate(const std::string& name, const std::string& date);
+  bool FlushDbf();
+  bool PackMemoFile();
+  std::string Peek(int field, std::int32_t record);
+  bool RLock();
+  bool UnLock();
+  bool Reindex();
+  std::string CurrentTag();
+  bool SetOrderToTag(const std::string& tag);
+  bool Find(const std::string& key);
+  bool FindExact(const std::string& key);
+  // Post (RecordDataset): writes a pending edit or insert.
+
+ protected:
+  int CursorSetToBegin() override;
+  int CursorSetToEnd() override;
+  int CursorNext(TypedRecord& rec) override;
+  int CursorPrior(TypedRecord& rec) override;
+  int CursorInitRecord(TypedRecord& rec) override;
+  int CursorPostEdit(TypedRecord& rec) override;
+  int CursorAppend(TypedRecord& rec) override;
+  void CursorDropChanges() override;
+  void FieldChanged(int index) override;
+  bool ReadOnlyDataset() const override { return read_only_open_; }
+  void SetMemoText(int index, const std::string& text) override;
+
+ private:
+  // Selects the work area and sets the OEM flag; a closed component records
+  // 1103 and throws.
+  void Enter(const char* operation);
+  bool Oem() const { return TableLanguage == TTableLanguage::tlOem; }
+  void Notice(const std::string& text) const;
+  void Reopen(const std::function<void()>& change);
+  void OpenTable();
+  void ActivateIndexes();
+  // Copies the engine's current record into `rec`.
+  void ReadEngineRecord(TypedRecord& rec) const;
+  // Copies the changed fields of the typed record into the engine's field buffer.
+  void WriteChangedFields();
+  // Puts the engine on the component's current record (when it shows one).
+  void PositionEngine();
+  void Resync();
+  bool Refuse(const char* operation);  // read-only table: code 5
+  bool Locked(const LockFailedFn& event, const char* what, bool file_lock);
+  bool FindKey(const std::string& key, bool exact);
+  std::string ReadMemo(int index);
+
+  std::string name_;
+  std::string file_name_;
+  bool exclusive_ = false;
+  bool hide_deleted_ = false;
+  bool read_only_open_ = false;
+  int area_ = 0;  // the engine work area while open
+  // The cursor's marks: the engine was put on the first (last) record by
+  // set-to-begin (set-to-end), or a move ran off that end.
+  bool at_begin_ = false;
+  bool at_end_ = false;
+};
+
+}  // namespace tv
