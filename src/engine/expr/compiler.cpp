@@ -10,6 +10,8 @@
 //   ^  **
 //   unary -  +  .NOT.
 //   constants, fields, function calls, ( ... )
+#include "expr/compiler.h"
+
 #include <algorithm>
 #include <new>
 
@@ -24,7 +26,6 @@ namespace tv {
 
 namespace {
 
-constexpr int kCodeError = 351;
 constexpr std::size_t kMaxInstrs = 4096;  // the pool for compiled code
 
 bool IsNum(char t) {
@@ -96,7 +97,7 @@ class ExprCompiler {
     return e + "\r\n";
   }
   bool Fail(const std::string& what) {
-    if (!failed_) RaiseError(kCodeError, "Error in expression : " + what + Excerpt() + " [AssignExpr]");
+    if (!failed_) RaiseError(kExprSyntaxCode, "Error in expression : " + what + Excerpt() + " [AssignExpr]");
     failed_ = true;
     return false;
   }
@@ -485,43 +486,9 @@ class ExprCompiler {
   bool failed_ = false;
 };
 
-std::unique_ptr<CompiledExpr> AssignExpr(std::string_view text, std::shared_ptr<FieldSource> source) {
-  ErrorChannel& errors = Eng().errors;
-  if (errors.Code() >= 350 && errors.Code() <= 363) errors.ResetCode();
-  text = text.substr(0, std::min<std::size_t>(text.size(), kExprMaxText));
-  text = text.substr(0, std::min(text.size(), text.find('\0')));
-  try {
-    auto expr = std::make_unique<CompiledExpr>();
-    ExprCompiler compiler(text, std::move(source), *expr);
-    if (!compiler.Compile()) return nullptr;
-    return expr;
-  } catch (const std::bad_alloc&) {
-    RaiseError(217, " [AssignExpr(" + std::string(text) + ")]");
-    return nullptr;
-  }
-}
-
-void FreeExpr(std::unique_ptr<CompiledExpr>& expr) {
-  expr.reset();
-}
-
-int CheckCondition(std::string_view text, std::shared_ptr<FieldSource> source) {
-  const std::size_t first = text.find_first_not_of(" \t");
-  if (first == std::string_view::npos) return 359;
-  text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
-  ErrorChannel& errors = Eng().errors;
-  const bool at_once = errors.SetReportAtOnce(false);
-  auto expr = AssignExpr(text, std::move(source));
-  int code = 0;
-  if (!expr) {
-    code = errors.Code() != 0 ? errors.Code() : kCodeError;
-    errors.TakeMessage();
-  } else if (expr->type() != 'L') {
-    code = 362;
-  }
-  errors.ResetCode();
-  errors.SetReportAtOnce(at_once);
-  return code;
+bool CompileExpr(std::string_view text, std::shared_ptr<FieldSource> source, CompiledExpr& out) {
+  ExprCompiler compiler(text, std::move(source), out);
+  return compiler.Compile();
 }
 
 }  // namespace tv
