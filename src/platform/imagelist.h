@@ -1,0 +1,22 @@
+// The image list shared by the data tree, the search results tree, the
+// bookmarks tree and the backups tree: one icon per index, taken from the
+// desktop icon theme with a standard style icon as fallback.
+#pragma once
+
+#include <QIcon>
+#include <vector>
+
+namespace tv {
+
+class ImageList {
+ public:
+  ImageList();
+  // The icon of an index; an empty icon outside the list.
+  QIcon Icon(int index) const;
+  int Count() const { return static_cast<int>(icons_.size()); }
+
+ private:
+  std::vector<QIcon> icons_;
+};
+
+}  // namespace tv

@@ -1,0 +1,37 @@
+// One copy of the program per user. The first copy listens on a local socket
+// named after the application title and the user id; a second copy connects,
+// asks the first to bring its window to the front, and ends. A socket name
+// left behind by a crashed copy (nobody answers) is removed and taken over.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+
+namespace tv {
+
+class SingleInstance : public QObject {
+  Q_OBJECT
+ public:
+  // `key` tells programs apart (the application title, "tipvault").
+  explicit SingleInstance(const QString& key, QObject* parent = nullptr);
+  ~SingleInstance() override;
+
+  // True when this copy is now the only one running. False when another copy
+  // answered; it has been asked to raise its window.
+  bool Claim();
+
+  QString ServerName() const { return name_; }
+
+ Q_SIGNALS:
+  // Another copy asked this one to come to the front.
+  void raiseRequested();
+
+ private:
+  void OnConnection();
+  QString name_;
+  QLocalServer* server_ = nullptr;
+};
+
+}  // namespace tv

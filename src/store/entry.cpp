@@ -1,0 +1,95 @@
+#include "entry.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "util/text.h"
+
+namespace tv {
+
+char FoldChar(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  if (u >= 'A' && u <= 'Z') return static_cast<char>(u + 32);
+  // Accented capitals of Windows-1252 sit 32 below their small letters,
+  // except the multiplication sign.
+  if (u >= 0xC0 && u <= 0xDE && u != 0xD7) return static_cast<char>(u + 32);
+  switch (u) {
+    case 0x8A:
+      return static_cast<char>(0x9A);  // S caron
+    case 0x8C:
+      return static_cast<char>(0x9C);  // OE
+    case 0x8E:
+      return static_cast<char>(0x9E);  // Z caron
+    case 0x9F:
+      return static_cast<char>(0xFF);  // Y diaeresis
+    default:
+      return c;
+  }
+}
+
+std::string FoldCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = FoldChar(c);
+  return out;
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (FoldChar(a[i]) != FoldChar(b[i])) return false;
+  return true;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+  return SameText(RTrim(a), RTrim(b));
+}
+
+bool is_html(std::string_view text) {
+  const std::string lower = FoldCase(text);
+  const bool closes =
+      lower.find("</html>") != std::string::npos && lower.find("</body>") != std::string::npos;
+  return closes || lower.find("<html>") != std::string::npos;
+}
+
+std::optional<long> NodeIdFromData(std::string_view data) {
+  std::string_view digits = data;
+  if (data.find(kOrphanMarker) != std::string_view::npos) {
+    const auto colon = data.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    digits = data.substr(colon + 1);
+  }
+  long id = 0;
+  const char* first = digits.data();
+  const char* last = digits.data() + digits.size();
+  if (first != last && *first == '+') ++first;
+  const auto [end, ec] = std::from_chars(first, last, id);
+  if (ec != std::errc() || end != last || first == last) return std::nullopt;
+  return id;
+}
+
+std::string OrphanText(std::string_view name, long nodeid) {
+  return std::string(name) + " - (" + std::to_string(nodeid) + ") - Orphan";
+}
+
+std::string OrphanData(long nodeid) {
+  return std::string(kOrphanMarker) + ":" + std::to_string(nodeid);
+}
+
+void SortByParentId(std::vector<EntryRecord>& records) {
+  std::stable_sort(records.begin(), records.end(), [](const EntryRecord& a, const EntryRecord& b) {
+    return a.parentid != b.parentid ? a.parentid < b.parentid : a.recno < b.recno;
+  });
+}
+
+bool IsDuplicate(const std::vector<EntryRecord>& siblings, std::string_view name, EntryKind kind,
+                 std::optional<long> self) {
+  for (const EntryRecord& r : siblings) {
+    const bool same_kind = kind == EntryKind::Folder ? r.is_folder : r.is_tip;
+    if (!same_kind) continue;
+    if (self && r.nodeid == *self) continue;
+    if (SameName(r.keywords, name)) return true;
+  }
+  return false;
+}
+
+}  // namespace tv

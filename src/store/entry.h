@@ -1,0 +1,90 @@
+// The entry table's record, as the rest of the program sees it, and the rules
+// that every operation on entries shares: node kinds and their images, the
+// node id held by a tree node, the HTML test and the duplicate rule.
+//
+// Texts here are in the program's code page (Windows-1252), as the table
+// component returns them; nothing in this file needs Qt.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tv {
+
+// One row of tips.dbf. `keywords` is the stored name as read (RTrim it for
+// the node text); `info` is filled only when the caller read it.
+struct EntryRecord {
+  int recno = 0;  // physical record number
+  long parentid = 0;
+  long nodeid = 0;
+  std::string keywords;
+  bool is_tip = false;
+  bool is_folder = false;
+  bool is_html = false;
+  std::string favourite;
+  std::string ctime;
+  std::string info;
+};
+
+// Indexes into the image list shared by the data tree, the search results
+// tree and the backups tree.
+enum NodeImage : int {
+  kImageTop = 0,
+  kImageFolder = 1,
+  kImageFolderOpen = 2,
+  kImageHtmlFolder = 3,
+  kImageBookmarks = 6,
+  kImageHtmlTip = 9,
+  kImageTextTip = 11,
+  kImageSearchGroup = 13,
+  kImageSearchRoot = 24,
+  kImageMarked = 29,
+  kImageBackup = 35,
+  kImageOrphan = 36,
+};
+
+// The node data text of the tree top.
+inline constexpr std::string_view kTopNodeData = "0";
+// The marker that tells an orphan's node data from an ordinary id.
+inline constexpr std::string_view kOrphanMarker = "orphan";
+
+// HTML test: the text is HTML when, lower-cased, it holds both "</html>" and
+// "</body>", or "<html>".
+bool is_html(std::string_view text);
+
+// Node id of a node from its node data text: when the text contains "orphan"
+// the id is what follows the first ":", otherwise the whole text. None when
+// that part is not a decimal integer (a damaged or foreign text).
+std::optional<long> NodeIdFromData(std::string_view data);
+
+// The node text and node data of an orphan entry.
+std::string OrphanText(std::string_view name, long nodeid);
+std::string OrphanData(long nodeid);
+
+// Case folding of Windows-1252 text, as names are compared: ASCII letters and
+// the accented letters of the code page fold to lower case.
+char FoldChar(char c);
+std::string FoldCase(std::string_view text);
+// Names compared without regard to letter case.
+bool SameText(std::string_view a, std::string_view b);
+// Names compared right-trimmed and without regard to letter case.
+bool SameName(std::string_view a, std::string_view b);
+
+// Puts records into PARENTID order: by parent id, then record number.
+void SortByParentId(std::vector<EntryRecord>& records);
+
+enum class EntryKind { Folder, Tip };
+
+// Duplicate rule: among the children of one parent (as read through the
+// PARENTID tag), a record of the same kind whose right-trimmed keywords equal
+// the right-trimmed new name, ignoring case, is a duplicate. `self` is the
+// node id of the entry being renamed or modified, which never counts.
+bool IsDuplicate(const std::vector<EntryRecord>& siblings, std::string_view name, EntryKind kind,
+                 std::optional<long> self = std::nullopt);
+
+// Longest name a folder or tip may have (the width of `keywords`).
+inline constexpr int kMaxNameLength = 60;
+
+}  // namespace tv

@@ -1,0 +1,129 @@
+#include "store/entrytable.h"
+
+#include <QString>
+#include <QTreeWidgetItem>
+#include <algorithm>
+
+#include "store/nodedata.h"
+#include "util/text.h"
+
+namespace tv {
+
+EntryTable::EntryTable() : dbf_("tips") {
+  dbf_.SetDbfFileName("tips.dbf");
+  dbf_.DbfFields = FieldList();
+  dbf_.IndexList = IndexTags();
+  dbf_.CreateIndex = TCreateIndex::ciNotFound;
+  dbf_.SetExclusive(true);
+  dbf_.SetHideDeletedRecs(true);
+  dbf_.AutoFixRecCount = true;
+  dbf_.TableLanguage = TTableLanguage::tlOem;
+}
+
+const std::vector<std::string>& EntryTable::FieldList() {
+  static const std::vector<std::string> fields = {
+      "parentid,N,10,0", "nodeid,N,10,0",   "keywords,C,60,0", "is_tip,L,1,0", "is_folder,L,1,0",
+      "is_html,L,1,0",   "favourite,C,1,0", "ctime,C,25,0",    "info,M,10,0",  "faccess,D,8,0",
+  };
+  return fields;
+}
+
+const std::vector<std::string>& EntryTable::IndexTags() {
+  static const std::vector<std::string> tags = {
+      "NODEID,F,F,nodeid", "", "PARENTID,F,F,parentid", "", "LIST,F,F,keywords", "",
+  };
+  return tags;
+}
+
+EntryRecord EntryTable::Current(bool with_info) {
+  EntryRecord r;
+  r.recno = dbf_.RecNo();
+  r.parentid = dbf_.FieldGetInt("parentid");
+  r.nodeid = dbf_.FieldGetInt("nodeid");
+  r.keywords = dbf_.FieldGet("keywords");
+  r.is_tip = dbf_.FieldGetBool("is_tip");
+  r.is_folder = dbf_.FieldGetBool("is_folder");
+  r.is_html = dbf_.FieldGetBool("is_html");
+  r.favourite = dbf_.FieldGet("favourite");
+  r.ctime = dbf_.FieldGet("ctime");
+  if (with_info) r.info = dbf_.FieldGet("info");
+  return r;
+}
+
+std::vector<EntryRecord> EntryTable::ReadInParentOrder(const std::function<void()>& pump) {
+  std::vector<EntryRecord> records;
+  dbf_.SetOrderToTag("PARENTID");
+  dbf_.GoTop();
+  while (!dbf_.Eof()) {
+    if (pump) pump();
+    EntryRecord r = Current(false);
+    // Only a tip below a folder is tested for HTML when the tree is built.
+    if (r.parentid != 0 && !r.is_folder && r.is_tip) r.info = dbf_.FieldGet("info");
+    records.push_back(std::move(r));
+    if (!dbf_.Skip(1)) break;
+  }
+  // The same order whether or not the index was there to give it.
+  SortByParentId(records);
+  return records;
+}
+
+std::vector<EntryRecord> EntryTable::Children(long parentid) {
+  std::vector<EntryRecord> children;
+  if (!dbf_.SetOrderToTag("PARENTID")) {
+    // No index to seek in: the same records by a scan, in record order.
+    for (dbf_.GoTop(); !dbf_.Eof();) {
+      if (dbf_.FieldGetInt("parentid") == parentid) children.push_back(Current(false));
+      if (!dbf_.Skip(1)) break;
+    }
+    return children;
+  }
+  if (!dbf_.Find(std::to_string(parentid))) return children;
+  while (!dbf_.Eof() && dbf_.FieldGetInt("parentid") == parentid) {
+    children.push_back(Current(false));
+    if (!dbf_.Skip(1)) break;
+  }
+  return children;
+}
+
+long EntryTable::NextNodeId() {
+  if (!dbf_.SetOrderToTag("NODEID")) {
+    long highest = 0;
+    for (dbf_.GoTop(); !dbf_.Eof();) {
+      highest = std::max<long>(highest, dbf_.FieldGetInt("nodeid"));
+      if (!dbf_.Skip(1)) break;
+    }
+    return highest + 1;
+  }
+  dbf_.GoBottom();
+  if (dbf_.Eof() && dbf_.Bof()) return 1;  // no visible record
+  return static_cast<long>(dbf_.FieldGetInt("nodeid")) + 1;
+}
+
+bool EntryTable::FindNode(long nodeid) {
+  if (!dbf_.SetOrderToTag("NODEID")) {
+    for (dbf_.GoTop(); !dbf_.Eof();) {
+      if (dbf_.FieldGetInt("nodeid") == nodeid) return true;
+      if (!dbf_.Skip(1)) break;
+    }
+    return false;
+  }
+  return dbf_.Find(std::to_string(nodeid));
+}
+
+std::optional<long> EntryTable::FindNodeOf(const QTreeWidgetItem* node, const QString& tree_top_name) {
+  if (!node || IsTreeTop(node, tree_top_name)) return std::nullopt;
+  const std::optional<long> id = NodeIdOf(node);
+  if (!id || !FindNode(*id)) return std::nullopt;
+  return id;
+}
+
+bool EntryTable::Check_If_Folder(const QTreeWidgetItem* node, const QString& tree_top_name) {
+  if (node && node->text(0).left(14) == QLatin1String("Search Results")) return false;
+  return FindNodeOf(node, tree_top_name) && dbf_.FieldGetBool("is_folder");
+}
+
+bool EntryTable::Check_If_Tip(const QTreeWidgetItem* node, const QString& tree_top_name) {
+  return FindNodeOf(node, tree_top_name) && dbf_.FieldGetBool("is_tip");
+}
+
+}  // namespace tv

@@ -1,0 +1,59 @@
+// The entry table tips.dbf through its table component: its field list and
+// index tags, reading entries, node id allocation and the kind checks of a
+// tree node.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "component/tzdbf.h"
+#include "store/entry.h"
+
+class QTreeWidgetItem;
+class QString;
+
+namespace tv {
+
+class EntryTable {
+ public:
+  EntryTable();
+  TTzDbf& Dbf() { return dbf_; }
+
+  // The field list and the index list the table is created with.
+  static const std::vector<std::string>& FieldList();
+  static const std::vector<std::string>& IndexTags();
+
+  // The record the component is on (the memo text only when asked for).
+  EntryRecord Current(bool with_info);
+
+  // Every visible record in PARENTID order (parent id, then record number),
+  // with the text of the tips that tree building tests for HTML. Leaves the
+  // PARENTID tag selected. `pump` runs before every record.
+  std::vector<EntryRecord> ReadInParentOrder(const std::function<void()>& pump = {});
+
+  // The children of a folder, read through the PARENTID tag.
+  std::vector<EntryRecord> Children(long parentid);
+
+  // Node id allocation: the highest node id (last record in NODEID order) + 1,
+  // 1 for an empty table.
+  long NextNodeId();
+
+  // Finds an entry by node id through the NODEID tag; the table is left on it.
+  bool FindNode(long nodeid);
+
+  // Check_If_Folder / Check_If_Tip: false for no node, the top node (its text
+  // is the top name) and, for folders, a node whose first 14 characters are
+  // "Search Results"; otherwise whether the node's record is found and is a
+  // folder (tip). Leaves the table on that record.
+  bool Check_If_Folder(const QTreeWidgetItem* node, const QString& tree_top_name);
+  bool Check_If_Tip(const QTreeWidgetItem* node, const QString& tree_top_name);
+
+ private:
+  std::optional<long> FindNodeOf(const QTreeWidgetItem* node, const QString& tree_top_name);
+  TTzDbf dbf_;
+};
+
+}  // namespace tv

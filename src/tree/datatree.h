@@ -1,0 +1,55 @@
+// The data tree subsystem: builds the tree `tv` from the entry table
+// (ReLoadTree), loads it from the cache file (XML2Tree) and writes the cache
+// file (Tree2XML). The window owns it and hands it the parts it works on.
+#pragma once
+
+#include <QString>
+#include <functional>
+
+class QTreeWidget;
+class QPlainTextEdit;
+
+namespace tv {
+
+class EntryTable;
+class ImageList;
+struct ProgramState;
+
+class DataTree {
+ public:
+  struct Parts {
+    QTreeWidget* tv = nullptr;
+    QTreeWidget* favourites_tv = nullptr;
+    QPlainTextEdit* tzMemo1 = nullptr;
+    const ImageList* images = nullptr;
+    std::function<void(int panel, const QString& text)> set_status;
+    std::function<void(int page)> show_page;
+    // Lets pending window messages run (throttled by the caller).
+    std::function<void()> pump;
+  };
+
+  DataTree(Parts parts, EntryTable& entries, ProgramState& state, QString cache_file, QString app_path);
+
+  // Rebuilds the tree from the entry table, then writes the cache file.
+  void ReLoadTree();
+  // Replaces the tree by the cache file's content. Throws when the file
+  // cannot be read; the caller decides whether to rebuild instead.
+  void XML2Tree();
+  // Writes the tree to the cache file; throws when it cannot be written.
+  void Tree2XML();
+
+  const QString& CacheFile() const { return cache_file_; }
+  // Whether the tree was built or loaded in this run (nothing to cache before).
+  bool Populated() const { return populated_; }
+
+ private:
+  void ResetBookmarksTree();
+  Parts parts_;
+  EntryTable& entries_;
+  ProgramState& state_;
+  QString cache_file_;
+  QString app_path_;
+  bool populated_ = false;
+};
+
+}  // namespace tv

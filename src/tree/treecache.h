@@ -1,0 +1,42 @@
+// The tree cache file: the whole data tree as XML, so that start-up of a
+// large table need not rebuild it.
+//
+//   <tree2xml app="/full/path/of/the/program">
+//     <item text="My-Data" imageIndex="0" selectedIndex="0" snodeinfo="0">
+//       <item text="Folder" imageIndex="1" selectedIndex="2" snodeinfo="12"> ... </item>
+//     </item>
+//   </tree2xml>
+//
+// One item per node, children nested in their order; attributes in the order
+// text, imageIndex, selectedIndex, snodeinfo. UTF-8. When the top name would
+// not appear byte for byte in an attribute (it holds a character XML escapes),
+// a comment holding it follows the document element, so that the start-up
+// search for the top name still finds it.
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+#include "tree/nodetree.h"
+
+namespace tv {
+
+class TreeCacheError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The cache file of a program file: its name with the extension ".XML".
+QString CacheFileFor(const QString& program_file, const QString& directory);
+
+// Tree2XML: writes the tree (deleting an existing file first). Throws
+// TreeCacheError when the file cannot be written.
+void WriteTreeCache(const NodeTree& tree, const QString& file, const QString& app_path);
+
+// XML2Tree's reading: the file's items as a tree. Throws TreeCacheError when
+// the file cannot be read or parsed, holds no item, or an item's image index
+// is no integer. `on_item` (when given) is called with each item's text as it
+// is read.
+NodeTree ReadTreeCache(const QString& file, const std::function<void(const QString&)>& on_item = {});
+
+}  // namespace tv

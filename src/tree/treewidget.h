@@ -1,0 +1,29 @@
+// Moving a NodeTree into a tree widget and back.
+#pragma once
+
+#include <functional>
+
+#include "tree/nodetree.h"
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace tv {
+
+class ImageList;
+
+// Sets an item's images: its normal image index is kept in the item (for the
+// icon and the cache) and so is the selected one.
+void SetItemImages(QTreeWidgetItem* item, int image, int selected_image, const ImageList* images);
+int ItemImage(const QTreeWidgetItem* item);
+int ItemSelectedImage(const QTreeWidgetItem* item);
+
+// Replaces the widget's items by the tree's nodes (texts, images, node data,
+// order). `pump` runs every few hundred items.
+void FillTreeWidget(QTreeWidget* widget, const NodeTree& tree, const ImageList* images,
+                    const std::function<void()>& pump = {});
+
+// The widget's items as a NodeTree.
+NodeTree ReadTreeWidget(const QTreeWidget* widget);
+
+}  // namespace tv
