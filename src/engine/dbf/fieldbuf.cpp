@@ -158,7 +158,12 @@ void FieldBufferToRecord(WorkArea& area) {
     const unsigned char* slot = area.field_buffer + f.buffer_offset;
     std::size_t n = FieldSlotSize(f);
     RawToSlot(f, raw, as_read);
-    if (std::memcmp(as_read, slot, n) == 0 && !AllBlank(raw, f.length)) continue;
+    // Text and date slots hold a length byte and that many characters; the
+    // bytes after them are leftovers and take no part in the comparison.
+    const bool counted = f.type == 'C' || f.type == 'D';
+    const bool same = counted ? as_read[0] == slot[0] && std::memcmp(as_read + 1, slot + 1, slot[0]) == 0
+                              : std::memcmp(as_read, slot, n) == 0;
+    if (same && !AllBlank(raw, f.length)) continue;
     SlotToRaw(f, slot, raw);
   }
 }
