@@ -41,8 +41,8 @@ bool Correct(FieldSpec& f) {
 
 }  // namespace
 
-bool ParseFieldList(const std::vector<std::string>& lines, const std::string& component, const NoticeFn& notice,
-                    std::vector<FieldSpec>& fields) {
+bool ParseFieldList(const std::vector<std::string>& lines, const std::string& component,
+                    const NoticeFn& notice, std::vector<FieldSpec>& fields) {
   fields.clear();
   if (lines.empty()) {
     if (notice) notice("FieldList.Count is <= 0 trying to create a database");

@@ -25,8 +25,8 @@ using NoticeFn = std::function<void(const std::string&)>;
 // created) for an empty list (notice "FieldList.Count is <= 0 trying to
 // create a database"), a line without exactly three commas, or a length or
 // decimals that is no number.
-bool ParseFieldList(const std::vector<std::string>& lines, const std::string& component, const NoticeFn& notice,
-                    std::vector<FieldSpec>& fields);
+bool ParseFieldList(const std::vector<std::string>& lines, const std::string& component,
+                    const NoticeFn& notice, std::vector<FieldSpec>& fields);
 
 // Parses the list and creates the table (and its empty memo file when a memo
 // field is listed) with the engine's immediate error reporting off. True when

@@ -201,7 +201,8 @@ std::int32_t SlotInt(const TzField& f, const FieldSlot& s) {
     case FieldKind::kInteger:
       return s.integer;
     case FieldKind::kFloat:
-      if (!(std::fabs(s.number) < 2147483647.0)) throw DatasetError(SlotText(f, s) + " is not a valid integer value");
+      if (!(std::fabs(s.number) < 2147483647.0))
+        throw DatasetError(SlotText(f, s) + " is not a valid integer value");
       return static_cast<std::int32_t>(std::llround(s.number));
     case FieldKind::kText: {
       std::int32_t v = 0;
@@ -224,7 +225,8 @@ void SetSlotFromText(const TzField& f, FieldSlot& s, const std::string& text) {
       if (!ParseInt(text, s.integer)) throw DatasetError("'" + text + "' is not a valid integer value");
       break;
     case FieldKind::kFloat:
-      if (!ParseFloat(text, s.number)) throw DatasetError("'" + text + "' is not a valid floating point value");
+      if (!ParseFloat(text, s.number))
+        throw DatasetError("'" + text + "' is not a valid floating point value");
       break;
     case FieldKind::kBoolean:
       if (LeadingPartOf(text, "TRUE"))

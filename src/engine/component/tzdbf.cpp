@@ -195,7 +195,8 @@ void TTzDbf::ReadEngineRecord(TypedRecord& rec) const {
         // From the stored "YYYYMMDD", so that a century outside the window survives.
         std::size_t at = infos[i].offset, n = std::min<std::size_t>(infos[i].length, 8);
         if (at + n <= area->record.size())
-          s.number = StoredDateToDays(std::string(reinterpret_cast<const char*>(area->record.data()) + at, n));
+          s.number =
+              StoredDateToDays(std::string(reinterpret_cast<const char*>(area->record.data()) + at, n));
         break;
       }
       case FieldKind::kFloat:

@@ -79,9 +79,13 @@ class TTzDbf : public RecordDataset {
   bool ReplaceRec();
   bool Go(std::int32_t n);
   bool LocateRec(const std::string& field_spec, const std::string& value);
-  bool LocateRec(const std::string& field_spec, const char* value) { return LocateRec(field_spec, std::string(value)); }
+  bool LocateRec(const std::string& field_spec, const char* value) {
+    return LocateRec(field_spec, std::string(value));
+  }
   bool LocateRec(const std::string& field_spec, double value);
-  bool LocateRec(const std::string& field_spec, int value) { return LocateRec(field_spec, static_cast<double>(value)); }
+  bool LocateRec(const std::string& field_spec, int value) {
+    return LocateRec(field_spec, static_cast<double>(value));
+  }
   bool LocateRec(const std::string& field_spec, bool value);
   bool Skip(int n = 1);
   void GoTop();
