@@ -16,13 +16,14 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 for t in "${targets[@]}"; do
   corpus="$build/corpus/$t"
-  mkdir -p "$corpus"
+  mkdir -p "$corpus" "$build/artifacts"
   seeds=()
   [ -d "$root/fuzz/seeds/$t" ] && seeds=("$root/fuzz/seeds/$t")
   echo "== $t for ${seconds}s"
   log="$build/$t.log"
   status=0
   "$build/fuzz/$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+      -artifact_prefix="$build/artifacts/$t-" \
       "$corpus" "${seeds[@]}" >"$log" 2>&1 || status=$?
   grep -E '^(stat::number_of_executed_units|stat::new_units_added|INFO: seed corpus|SUMMARY)' "$log" || true
   if [ "$status" -ne 0 ]; then tail -n 60 "$log"; echo "fuzz target $t found a problem"; exit 1; fi
