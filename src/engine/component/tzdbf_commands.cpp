@@ -171,7 +171,11 @@ std::string TTzDbf::ReadMemo(int index) {
 void TTzDbf::SetMemoText(int index, const std::string& text) {
   Enter("CreateBlobStream");
   const TzField& f = fields_[index];
-  if (!WriteMemoText(f.number, Oem(), text)) return;  // the field keeps its memo
+  // A text that cannot be stored is reported at once: the commit that usually
+  // follows would clear the error code and the text would be lost unseen.
+  // The field keeps its previous memo.
+  if (!WriteMemoText(f.number, Oem(), text))
+    throw DatasetError("Dataset error: " + Eng().errors.TakeMessage());
   record_.slots[index].integer = static_cast<std::int32_t>(GetFieldNumber(f.number));
   Modify(index);
 }

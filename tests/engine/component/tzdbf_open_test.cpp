@@ -48,6 +48,40 @@ TEST_F(ComponentTest, EntryTableIsCreatedFromItsFieldListWithEmptyMemoFile) {
   EXPECT_TRUE(notices_.empty());
 }
 
+TEST_F(ComponentTest, EntryRecordIsWrittenByteExactly) {
+  TTzDbf tips("tips");
+  ConfigureEntryTable(tips);
+  tips.Open();
+  ASSERT_TRUE(tips.AppendBlank());
+  tips.ReplaceInt("parentid", 0);
+  tips.ReplaceInt("nodeid", 1);
+  tips.ReplaceStr("keywords", "Caf\xE9 notes");
+  tips.ReplaceBool("is_tip", true);
+  tips.ReplaceBool("is_folder", false);
+  tips.ReplaceBool("is_html", false);
+  tips.ReplaceStr("favourite", "N");
+  tips.ReplaceStr("ctime", "09/12/26");
+  tips.ReplaceStr("info", "text of the tip");
+  tips.ReplaceDate("faccess", "  /  /  ");
+  ASSERT_TRUE(tips.ReplaceRec()) << Message();
+  tips.Post();
+  ASSERT_TRUE(tips.FlushDbf());
+  tips.Close();
+
+  auto b = Bytes("tips.dbf");
+  ASSERT_EQ(b.size(), 353u + 128 + 1);
+  std::string record(b.begin() + 353, b.begin() + 353 + 128);
+  std::string keywords = "Caf\x82 notes";  // OEM code page
+  const std::string expected = " " + std::string(9, ' ') + "0" + std::string(9, ' ') + "1" + keywords +
+                               std::string(60 - keywords.size(), ' ') + "TFF" + "N" + "09/12/26" +
+                               std::string(17, ' ') + std::string(9, ' ') + "1" + std::string(8, ' ');
+  EXPECT_EQ(record, expected);
+  EXPECT_EQ(b.back(), 0x1A);
+  auto dbt = Bytes("tips.dbt");
+  ASSERT_EQ(dbt.size(), 512u + 8 + 15);
+  EXPECT_EQ(std::string(dbt.begin() + 520, dbt.end()), "text of the tip");
+}
+
 TEST_F(ComponentTest, ExistingTableIsOpenedNotRecreated) {
   {
     TTzDbf t("small");

@@ -4,7 +4,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "component_test_util.h"
+#include "io/file.h"
 #include "util/dates.h"
 
 namespace tv::testing {
@@ -182,6 +185,23 @@ TEST_F(ValuesTest, MemoWriteReadReplaceAndEmpty) {
   Commit();
   EXPECT_EQ(Stored("info"), "         0");
   EXPECT_EQ(t_.FieldGet("info"), "");
+}
+
+TEST_F(ValuesTest, FailedMemoWriteThrowsAndTheFieldKeepsItsMemo) {
+  t_.ReplaceStr("info", "kept");
+  Commit();
+  CurrentIoFaults().before = [](IoOp op, const std::string& path) {
+    return op == IoOp::kWrite && path.find(".dbt") != std::string::npos ? ENOSPC : 0;
+  };
+  try {
+    t_.ReplaceStr("info", "lost?");
+    ADD_FAILURE() << "no exception";
+  } catch (const DatasetError& e) {
+    EXPECT_THAT(e.what(), StartsWith("Dataset error: Error # "));
+  }
+  CurrentIoFaults().before = nullptr;
+  ASSERT_TRUE(t_.ReplaceRec());
+  EXPECT_EQ(t_.FieldGet("info"), "kept");
 }
 
 TEST_F(ValuesTest, MemoFieldPointingPastTheMemoFileLeavesAnError) {
