@@ -1,0 +1,280 @@
+// The index hooks: the table's moves in tag order, and the key upkeep that
+// Append, Replace, Pack and close run.
+//
+//   move            hook          tag operation
+//   GoTop           first         First            (count + 1 when empty)
+//   GoBottom        last          Last
+//   Skip(+n)        next          Next             (after-last at the end)
+//   Skip(-n)        prior         Prior            (before-first at the start)
+//   Append          new_keys      AppendNewKey     (AppendIndex per tag, rollback)
+//   Replace before  old_keys      SyncIndex, remember each tag's key
+//   Replace after   new_keys      CompareKeys      (RemoveKey + InsertKey)
+//   Pack            rebuild       Reindex
+//   close           close         Close
+//
+// A move that starts from a record the table reached by record number (Go)
+// first puts the tag on that record's entry.
+#include <unistd.h>
+
+#include "dbf/area_util.h"
+#include "engine.h"
+#include "errors/errors.h"
+#include "index/index_area.h"
+
+namespace tv {
+
+namespace {
+
+Tag* Current(WorkArea& area, IndexArea*& ix) {
+  ix = IndexOf(area);
+  return ix ? CurrentTagOf(*ix) : nullptr;
+}
+
+std::int32_t EndOf(const WorkArea& area) {
+  return area.rec_count + 1;
+}
+
+// The record number of the entry the tag stands on; count + 1 at an end.
+std::int32_t RecordOf(WorkArea& area, Tag& tag, Step step, const char* op) {
+  if (step != Step::kEntry) return EndOf(area);
+  if (tag.current_recno < 1 || tag.current_recno > static_cast<std::uint32_t>(area.rec_count)) {
+    RaiseError(222, "Index file corrupted. " + tag.where + " [" + op + "]");
+    tag.after_last = true;
+    return EndOf(area);
+  }
+  return static_cast<std::int32_t>(tag.current_recno);
+}
+
+enum class Aligned { kOnRecord, kOnSuccessor, kAtEnd, kError };
+
+// Puts the tag on the current record's entry when it stands elsewhere; a
+// record without an entry leaves it on the entry that would follow it.
+Aligned Align(WorkArea& area, IndexArea& ix, Tag& tag) {
+  if (area.rec_no < 1 || area.rec_no > area.rec_count) return Aligned::kOnRecord;
+  const auto recno = static_cast<std::uint32_t>(area.rec_no);
+  if (!tag.before_first && !tag.after_last && tag.current_recno == recno) return Aligned::kOnRecord;
+  std::string key;
+  bool in = true, found = false;
+  if (!RecordKey(ix, tag, key, in)) return Aligned::kError;
+  Step step = ix.index.SeekRecord(tag, key, recno, found);
+  if (step == Step::kError) return Aligned::kError;
+  if (found) return Aligned::kOnRecord;
+  return step == Step::kEntry ? Aligned::kOnSuccessor : Aligned::kAtEnd;
+}
+
+bool Active(WorkArea& area) {
+  IndexArea* ix;
+  return Current(area, ix) != nullptr;
+}
+
+std::int32_t First(WorkArea& area) {
+  IndexArea* ix;
+  Tag* tag = Current(area, ix);
+  return tag ? RecordOf(area, *tag, ix->index.First(*tag), "_FindFirstRec") : EndOf(area);
+}
+
+std::int32_t Last(WorkArea& area) {
+  IndexArea* ix;
+  Tag* tag = Current(area, ix);
+  return tag ? RecordOf(area, *tag, ix->index.Last(*tag), "_FindLastRec") : EndOf(area);
+}
+
+std::int32_t Next(WorkArea& area) {
+  IndexArea* ix;
+  Tag* tag = Current(area, ix);
+  if (!tag) return EndOf(area);
+  switch (Align(area, *ix, *tag)) {
+    case Aligned::kOnSuccessor:
+      return RecordOf(area, *tag, Step::kEntry, "_FindNextRec");
+    case Aligned::kAtEnd:
+    case Aligned::kError:
+      tag->after_last = true;
+      return EndOf(area);
+    case Aligned::kOnRecord:
+      break;
+  }
+  return RecordOf(area, *tag, ix->index.Next(*tag), "_FindNextRec");
+}
+
+std::int32_t Prior(WorkArea& area) {
+  IndexArea* ix;
+  Tag* tag = Current(area, ix);
+  if (!tag) return 0;
+  if (Align(area, *ix, *tag) == Aligned::kError) {
+    tag->before_first = true;
+    return 0;
+  }
+  Step step = ix->index.Prior(*tag);
+  return step == Step::kEntry ? RecordOf(area, *tag, step, "_FindPriorRec") : 0;
+}
+
+bool AtEnd(WorkArea& area) {
+  IndexArea* ix;
+  Tag* tag = Current(area, ix);
+  return !tag || tag->after_last;
+}
+
+bool AtBegin(WorkArea& area) {
+  IndexArea* ix;
+  Tag* tag = Current(area, ix);
+  return !tag || tag->before_first;
+}
+
+// The current tag on the current record's (new) entry, quietly.
+void Reposition(WorkArea& area, IndexArea& ix) {
+  Tag* tag = CurrentTagOf(ix);
+  if (!tag) return;
+  tag->before_first = tag->after_last = true;
+  Align(area, ix, *tag);
+}
+
+// By Replace before the write, with the stored record in the buffers.
+bool OldKeys(WorkArea& area) {
+  IndexArea* ix = IndexOf(area);
+  if (!ix) return true;
+  if (Tag* tag = CurrentTagOf(*ix); tag && !SyncIndex(area, *ix, *tag)) return false;
+  const int count = ix->index.TagCount();
+  ix->old_keys.assign(static_cast<std::size_t>(count), std::string());
+  ix->old_in.assign(static_cast<std::size_t>(count), false);
+  for (int n = 1; n <= count; ++n) {
+    bool in = false;
+    if (!RecordKey(*ix, *ix->index.GetTag(n), ix->old_keys[static_cast<std::size_t>(n - 1)], in))
+      return false;
+    ix->old_in[static_cast<std::size_t>(n - 1)] = in;
+  }
+  return true;
+}
+
+// AppendNewKey: the new record's key into every tag; on a failure the keys
+// already inserted are taken out again, in reverse order.
+bool AppendNewKey(WorkArea& area, IndexArea& ix) {
+  const auto recno = static_cast<std::uint32_t>(area.rec_no);
+  const int count = ix.index.TagCount();
+  std::vector<std::string> keys(static_cast<std::size_t>(count));
+  int inserted = 0;
+  bool ok = true;
+  for (int n = 1; n <= count && ok; ++n) {
+    Tag& tag = *ix.index.GetTag(n);
+    bool in = true;
+    ok = RecordKey(ix, tag, keys[static_cast<std::size_t>(n - 1)], in);
+    if (ok && in) {
+      if (tag.has_for) tag.SetForHasKeys(true);
+      ok = ix.index.InsertKey(tag, keys[static_cast<std::size_t>(n - 1)], recno);
+    }
+    if (ok) inserted = n;
+  }
+  if (!ok) {
+    const int code = Eng().errors.Code();
+    const std::string detail = Eng().errors.Detail();
+    for (int n = inserted; n >= 1; --n) {
+      Tag& tag = *ix.index.GetTag(n);
+      RemoveResult r = ix.index.RemoveKey(tag, keys[static_cast<std::size_t>(n - 1)], recno);
+      // A unique tag may have kept another record's entry; a FOR tag may have none.
+      if (r == RemoveResult::kError || (r == RemoveResult::kNotFound && !tag.unique && !tag.has_for)) {
+        RaiseError(254, "Index file corrupted. " + tag.where + " [AppendNewKey]");
+        return false;
+      }
+    }
+    if (code != 0) RaiseError(code, detail);
+    ix.index.file().WriteHeader();
+    return false;
+  }
+  if (!ix.index.file().WriteHeader()) return false;
+  Reposition(area, ix);
+  return true;
+}
+
+// CompareKeys: every tag whose key (or FOR result) changed moves the entry.
+bool CompareKeys(WorkArea& area, IndexArea& ix) {
+  const auto recno = static_cast<std::uint32_t>(area.rec_no);
+  const int count = ix.index.TagCount();
+  if (ix.old_keys.size() != static_cast<std::size_t>(count)) return true;  // no remembered keys
+  bool ok = true;
+  for (int n = 1; n <= count && ok; ++n) {
+    Tag& tag = *ix.index.GetTag(n);
+    const std::string& old_key = ix.old_keys[static_cast<std::size_t>(n - 1)];
+    const bool old_in = ix.old_in[static_cast<std::size_t>(n - 1)];
+    std::string key;
+    bool in = true;
+    if (!RecordKey(ix, tag, key, in)) {
+      ok = false;
+      break;
+    }
+    if (!tag.unique && old_in) {
+      bool found = false;
+      Step step = ix.index.SeekRecord(tag, old_key, recno, found);
+      if (step == Step::kError) return false;
+      if (!found) {
+        RaiseError(254, "Record number " + std::to_string(recno) + " not found in index. " + tag.where +
+                            " [CompareKeys]");
+        return false;
+      }
+    }
+    // A record whose key and FOR result stayed leaves the tag untouched.
+    if (old_in == in && (!in || key == old_key)) continue;
+    if (old_in) {
+      RemoveResult r = ix.index.RemoveKey(tag, old_key, recno);
+      if (r == RemoveResult::kError) return false;
+      if (r == RemoveResult::kNotFound && !tag.unique) {
+        RaiseError(254, "Record number " + std::to_string(recno) + " not found in index. " + tag.where +
+                            " [CompareKeys]");
+        return false;
+      }
+    }
+    if (in) {
+      if (tag.has_for) tag.SetForHasKeys(true);
+      ok = ix.index.InsertKey(tag, key, recno);
+    }
+  }
+  ix.old_keys.clear();
+  ix.old_in.clear();
+  if (!ix.index.file().WriteHeader()) return false;
+  Reposition(area, ix);
+  return ok;
+}
+
+bool NewKeys(WorkArea& area, bool appended) {
+  IndexArea* ix = IndexOf(area);
+  if (!ix) return true;
+  return appended ? AppendNewKey(area, *ix) : CompareKeys(area, *ix);
+}
+
+void CloseHook(WorkArea& area) {
+  CloseIndexOn(area);
+}
+
+// After Pack every record may have a new number. When the rebuild fails the
+// old file no longer fits the table: it is removed and the production-index
+// flag cleared, so that no later open trusts it.
+bool Rebuild(WorkArea& area) {
+  if (ReindexArea(area)) return true;
+  const int code = Eng().errors.Code();
+  const std::string detail = Eng().errors.Detail();
+  if (IndexArea* ix = IndexOf(area)) {
+    std::string path = ix->path;
+    CloseIndexOn(area);
+    ::unlink(path.c_str());
+  }
+  if (CurrentTable() == &area) SetProductionIndexFlag(false);
+  RaiseError(code ? code : 254, detail);
+  return false;
+}
+
+}  // namespace
+
+void InstallIndexHooks(Engine& engine) {
+  IndexHooks& h = engine.index_hooks;
+  h.active = Active;
+  h.first = First;
+  h.last = Last;
+  h.next = Next;
+  h.prior = Prior;
+  h.at_end = AtEnd;
+  h.at_begin = AtBegin;
+  h.old_keys = OldKeys;
+  h.new_keys = NewKeys;
+  h.close = CloseHook;
+  h.rebuild = Rebuild;
+}
+
+}  // namespace tv
