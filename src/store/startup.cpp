@@ -1,0 +1,221 @@
+#include "store/startup.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTreeWidget>
+#include <QWidget>
+#include <cerrno>
+#include <cstdio>
+
+#include "engine.h"
+#include "platform/ansi.h"
+#include "platform/desktop.h"
+#include "platform/dialogs.h"
+#include "store/entrytable.h"
+#include "store/posinfile.h"
+#include "store/programstate.h"
+#include "store/settings.h"
+#include "util/dates.h"
+#include "util/text.h"
+
+namespace tv {
+namespace {
+
+QString Q(const std::string& ansi) {
+  return FromAnsi(ansi);
+}
+
+}  // namespace
+
+Startup::Startup(StartupView& view, Settings& settings, EntryTable& entries, ProgramState& state,
+                 Dialogs& dialogs, QString program_dir)
+    : view_(view),
+      settings_(settings),
+      entries_(entries),
+      state_(state),
+      dialogs_(dialogs),
+      dir_(std::move(program_dir)) {}
+
+QString Startup::File(const char* name) const {
+  return dir_ + QLatin1Char('/') + QLatin1String(name);
+}
+
+void Startup::FormCreate() {
+  view_.InstallAppException();
+  view_.ShowPage(4);
+  view_.HideFontButtons();
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  Eng().errors.SetReportAtOnce(false);
+  state_.MaintenanceRanAtStart = false;
+  state_.ShortDateFormat = ShortDateFormat();
+  InitDateSettings(state_.ShortDateFormat.toStdString());
+  // The tables are always looked for in the program directory (a bare name
+  // would depend on the directory the program was started from).
+  entries_.Dbf().SetDbfFileName(File("tips.dbf").toStdString());
+  settings_.Dbf().SetDbfFileName(File("sysvar.dbf").toStdString());
+  view_.HideQuickFind();
+  QApplication::restoreOverrideCursor();
+  SetFormSize();
+  view_.TurnOffEverything();
+}
+
+void Startup::SetFormSize() {
+  if (!settings_.Dbf().Active()) settings_.Dbf().Open();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize s = screen ? screen->size() : QSize(1024, 768);
+  const int w = s.width(), h = s.height();
+  const int frm_width = settings_.Int("frm_width");
+  const int frm_height = settings_.Int("frm_height");
+  const int width = frm_width != 0 && frm_width < w ? frm_width : Settings::FirstRunSize(w);
+  int height = 0;
+  if (frm_height != 0 && frm_height < h)
+    height = frm_height;
+  else if (frm_height != 0)
+    height = static_cast<int>(std::lround(h * 95.0 / 100.0));
+  else
+    height = Settings::FirstRunSize(h);
+  QWidget* window = view_.Window();
+  window->resize(width, height);
+  window->move((w - width) / 2, (h - height) / 2);
+}
+
+void Startup::FormShow() {
+  const QList<QScreen*> screens = QGuiApplication::screens();
+  if (screens.size() > 1) {
+    const QRect second = screens.at(1)->geometry();
+    view_.Window()->move(second.left(), second.top());
+  }
+  state_.LoggedInUser = LoggedInUserName();
+}
+
+void Startup::FormActivate() {
+  if (activated_) return;  // the sequence runs on the first activation only
+  activated_ = true;
+  view_.HideSearchResults();
+  SetUpEnvironment();
+  QTreeWidget* tv = view_.DataTreeWidget();
+  if (QTreeWidgetItem* first = tv->topLevelItem(0)) tv->setCurrentItem(first);
+  view_.SetLoadingText(QString());
+  if (entries_.Dbf().Active()) entries_.Dbf().GoTop();
+  view_.TurnOnEverything();
+  view_.SetBookmarkButtonsEnabled(false);
+  if (QTreeWidgetItem* top = tv->topLevelItem(0)) top->setExpanded(true);
+  started_ = true;
+}
+
+void Startup::OpenDataFiles() {
+  const bool have_dbf = QFile::exists(File("tips.dbf"));
+  const bool have_dbt = QFile::exists(File("tips.dbt"));
+  if (!(have_dbf && have_dbt) && QFile::exists(File("tips.$$$"))) {
+    const QByteArray from = QFile::encodeName(File("tips.$$$"));
+    const QByteArray to = QFile::encodeName(File("tips.dbt"));
+    if (std::rename(from.constData(), to.constData()) != 0) {
+      dialogs_.ShowMessage(
+          QStringLiteral("Data File *.DBT not found...\rUnable to rename *.$$$ to *.DBT\rError : ") +
+          QString::number(errno));
+      return;  // opening the tables proceeds below
+    }
+  }
+  if (!entries_.Dbf().Active()) entries_.Dbf().Open();
+  if (!settings_.Dbf().Active()) settings_.Dbf().Open();
+}
+
+void Startup::SetUpEnvironment() {
+  OpenDataFiles();
+  view_.ShowStatusBar();
+  state_.DeleteConfirmation = false;
+  if (!settings_.Dbf().Active()) settings_.Dbf().Open();
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  const QSize s = screen ? screen->size() : QSize(1024, 768);
+  // Today in the engine's date style, which start-up took from the user's
+  // short date format: a locale format with month names ("d MMM yyyy") is no
+  // date text the date field accepts.
+  settings_.WriteFirstRunRecord(s.width(), s.height(), Today());
+  if (!entries_.Dbf().Active()) entries_.Dbf().Open();
+  entries_.Dbf().Pack();
+
+  view_.Window()->setWindowTitle(Q(settings_.Text("apptitle")));
+  state_.TreeTopName = Q(settings_.Text("ttop_name"));
+  LoadTreeFromSource();
+
+  state_.ConfirmationsOn = settings_.Text("confirmson") != "N";
+  settings_.RepairTitle();
+  if (settings_.Text("ttop_name").empty()) {
+    settings_.RepairTreeTopName();
+    state_.TreeTopName = Q(settings_.Text("ttop_name"));
+  }
+  view_.ApplyWordWrap(settings_.Flag("word_rap") == "Y");
+  state_.DeleteConfirmation = settings_.Flag("del_confir") == "Y";
+  state_.QuickFindSecs = settings_.Int("qfindtime");
+  if (const int width = settings_.Int("sp_width"); width != 0) view_.SetTreePaneWidth(width);
+  state_.TreeTopName = Q(settings_.Text("ttop_name"));
+  view_.HideDetailsPanels();
+}
+
+void Startup::LoadTreeFromSource() {
+  tree_from_cache_ = false;
+  if (entries_.Dbf().RecCount() <= kCacheThreshold) {
+    view_.ReLoadTree();
+    return;
+  }
+  const QString cache = view_.CacheFile();
+  // The cache file is written in UTF-8: search for the top name's bytes there.
+  const long pos = PosInFile(state_.TreeTopName.toStdString(), QFile::encodeName(cache).toStdString(),
+                             [this] { view_.Pump(); });
+  if (pos < 1) {
+    QFile::remove(cache);
+    view_.ReLoadTree();
+    return;
+  }
+  if (!QFile::exists(cache)) {
+    view_.ReLoadTree();
+    return;
+  }
+  view_.SetStatus(1, QStringLiteral("Data Tree Loading.....standby."));
+  view_.Pump();
+  try {
+    view_.XML2Tree();
+    tree_from_cache_ = true;
+    view_.SetStatus(1, QString());
+  } catch (const std::exception&) {
+    view_.SetStatus(1, QStringLiteral("Data Tree Exception....reloading"));
+    view_.Pump();
+    view_.ReLoadTree();
+  }
+}
+
+void Startup::FormClose() {
+  if (closed_) return;
+  closed_ = true;
+  SetDateStyle(2);
+  // Nothing to cache when the tree was never built in this run (a start-up
+  // that failed early must not overwrite a good cache with an empty tree).
+  if (view_.TreePopulated()) {
+    try {
+      view_.Tree2XML();
+    } catch (const std::exception& e) {
+      view_.ReportError(QStringLiteral("TreeCacheError"), QString::fromStdString(e.what()));
+    }
+  }
+  try {
+    if (entries_.Dbf().Active()) entries_.Dbf().Close();
+    if (settings_.Dbf().Active()) {
+      if (state_.MaintenanceRanAtStart && DToS(settings_.Dbf().FieldGet("dbf_maint")) == DToS(Today()))
+        QFile::remove(File("tips.mdx"));
+      const QSize size = view_.Window()->size();
+      settings_.Dbf().ReplaceInt("frm_width", size.width());
+      settings_.Dbf().ReplaceInt("frm_height", size.height());
+      settings_.Dbf().ReplaceRec();
+      settings_.Dbf().FlushDbf();
+      settings_.Dbf().Close();
+    }
+  } catch (const std::exception& e) {
+    view_.ReportError(QStringLiteral("DatasetError"), QString::fromStdString(e.what()));
+  }
+  view_.Terminate();
+}
+
+}  // namespace tv

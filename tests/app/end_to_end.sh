@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Starts the built program in an empty directory under the display, waits
+# until its start-up has finished (the tree cache file is written at the end
+# of the tree build), checks the data files, and ends it with SIGTERM, which
+# closes the window the normal way.
+set -euo pipefail
+binary="$1"
+work="$(mktemp -d)"
+trap 'kill "${openbox_pid:-0}" 2>/dev/null || true; rm -rf "$work"' EXIT
+if [ -z "${DISPLAY:-}" ]; then echo "no display: skipped"; exit 0; fi
+if command -v openbox >/dev/null && ! pgrep -u "$(id -u)" -x openbox >/dev/null; then
+  openbox >/dev/null 2>&1 & openbox_pid=$!
+fi
+cp "$binary" "$work/tipvault"
+"$work/tipvault" >"$work/out.log" 2>&1 & pid=$!
+for _ in $(seq 1 600); do
+  [ -f "$work/tipvault.XML" ] && break
+  kill -0 "$pid" 2>/dev/null || { echo "program ended early"; cat "$work/out.log"; exit 1; }
+  sleep 0.1
+done
+for f in tips.dbf tips.dbt tips.mdx sysvar.dbf tipvault.XML; do
+  [ -f "$work/$f" ] || { echo "missing $f"; ls -l "$work"; cat "$work/out.log"; exit 1; }
+done
+grep -q 'text="My-Data"' "$work/tipvault.XML" || { echo "top node missing"; cat "$work/tipvault.XML"; exit 1; }
+kill -TERM "$pid"
+for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then echo "program did not end"; kill -KILL "$pid"; exit 1; fi
+wait "$pid" && echo "ok"
