@@ -18,11 +18,18 @@ for _ in $(seq 1 600); do
   kill -0 "$pid" 2>/dev/null || { echo "program ended early"; cat "$work/out.log"; exit 1; }
   sleep 0.1
 done
-for f in tips.dbf tips.dbt tips.mdx sysvar.dbf tipvault.XML; do
+for f in tips.dbf tips.dbt sysvar.dbf tipvault.XML; do
   [ -f "$work/$f" ] || { echo "missing $f"; ls -l "$work"; cat "$work/out.log"; exit 1; }
 done
+# Header byte 28 says whether the table has a production index: then it must exist.
+if [ "$(od -An -tu1 -j28 -N1 "$work/tips.dbf" | tr -d ' ')" = "1" ] && [ ! -f "$work/tips.mdx" ]; then
+  echo "missing tips.mdx"; exit 1
+fi
 grep -q 'text="My-Data"' "$work/tipvault.XML" || { echo "top node missing"; cat "$work/tipvault.XML"; exit 1; }
 kill -TERM "$pid"
 for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$pid" 2>/dev/null; then echo "program did not end"; kill -KILL "$pid"; exit 1; fi
-wait "$pid" && echo "ok"
+wait "$pid"
+# The close wrote the window size into the settings.
+[ "$(stat -c %Y "$work/sysvar.dbf")" -ge "$(stat -c %Y "$work/tips.dbf")" ] || { echo "settings not written"; exit 1; }
+echo "ok"
