@@ -151,26 +151,30 @@ bool AppendNewKey(WorkArea& area, IndexArea& ix) {
   const auto recno = static_cast<std::uint32_t>(area.rec_no);
   const int count = ix.index.TagCount();
   std::vector<std::string> keys(static_cast<std::size_t>(count));
-  int inserted = 0;
+  std::vector<bool> ins(static_cast<std::size_t>(count), false);
+  int reached = 0;  // the last tag an insertion was tried in
   bool ok = true;
   for (int n = 1; n <= count && ok; ++n) {
     Tag& tag = *ix.index.GetTag(n);
     bool in = true;
     ok = RecordKey(ix, tag, keys[static_cast<std::size_t>(n - 1)], in);
     if (ok && in) {
+      reached = n;
+      ins[static_cast<std::size_t>(n - 1)] = true;
       if (tag.has_for) tag.SetForHasKeys(true);
       ok = ix.index.InsertKey(tag, keys[static_cast<std::size_t>(n - 1)], recno);
     }
-    if (ok) inserted = n;
   }
   if (!ok) {
     const int code = Eng().errors.Code();
     const std::string detail = Eng().errors.Detail();
-    for (int n = inserted; n >= 1; --n) {
+    // The failed insertion may have placed its entry before a later write failed.
+    for (int n = reached; n >= 1; --n) {
       Tag& tag = *ix.index.GetTag(n);
+      if (!ins[static_cast<std::size_t>(n - 1)]) continue;
       RemoveResult r = ix.index.RemoveKey(tag, keys[static_cast<std::size_t>(n - 1)], recno);
-      // A unique tag may have kept another record's entry; a FOR tag may have none.
-      if (r == RemoveResult::kError || (r == RemoveResult::kNotFound && !tag.unique && !tag.has_for)) {
+      // A unique tag may have kept another record's entry.
+      if (r == RemoveResult::kError || (r == RemoveResult::kNotFound && !tag.unique && n != reached)) {
         RaiseError(254, "Index file corrupted. " + tag.where + " [AppendNewKey]");
         return false;
       }

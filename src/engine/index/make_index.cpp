@@ -196,6 +196,7 @@ bool ActivateTableIndex(const IndexActivationOptions& options) {
   Eng().errors.ResetCode();
   WorkArea* area = RequireTable("OpenIndex");
   if (!area) return false;
+  CloseIndexOn(*area);
   if (options.index_list.empty()) {
     if (area->info.dbase2 || area->info.header[28] == 0) return true;
     return SetIndexTo("");
