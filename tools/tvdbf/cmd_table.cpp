@@ -105,14 +105,7 @@ int Dump(const Options& options, const std::vector<std::string>& args) {
   std::string line;
   for (std::int32_t n = 1; n <= a.rec_count; ++n) {
     if (!tv::Go(n)) return EngineFailure();
-    line = "{\"_recno\":" + std::to_string(n) + ",\"_deleted\":" + (a.record[0] == '*' ? "true" : "false");
-    for (const tv::FieldInfo& f : a.info.fields) {
-      line += ',';
-      line += JsonQuote(tv::Cp1252ToUtf8(f.name));
-      line += ':';
-      line += FieldJson(a, f);
-    }
-    line += "}\n";
+    line = RecordJson(a) + "\n";
     std::fwrite(line.data(), 1, line.size(), stdout);
   }
   return kOk;
@@ -230,6 +223,18 @@ int PackTable(const Options& options, const std::vector<std::string>& args) {
 
 }  // namespace
 
+std::string RecordJson(tv::WorkArea& a) {
+  std::string line =
+      "{\"_recno\":" + std::to_string(a.rec_no) + ",\"_deleted\":" + (a.record[0] == '*' ? "true" : "false");
+  for (const tv::FieldInfo& f : a.info.fields) {
+    line += ',';
+    line += JsonQuote(tv::Cp1252ToUtf8(f.name));
+    line += ':';
+    line += FieldJson(a, f);
+  }
+  return line + "}";
+}
+
 int EngineFailure() {
   std::string message = tv::Eng().errors.TakeMessage();
   if (message.empty()) message = "the operation failed";
@@ -246,7 +251,9 @@ bool OpenTable(const Options& options, const std::string& table, bool read_only)
   tv::UseOptions use;
   use.read_only = read_only;
   use.oem = !options.ansi;
-  return tv::Select(1) && tv::Use(table + " EXCLUSIVE", nullptr, 0, use);
+  if (!tv::Select(1) || !tv::Use(table + " EXCLUSIVE", nullptr, 0, use)) return false;
+  // A table that is written keeps its production index current.
+  return read_only || OpenProductionIndex();
 }
 
 void RegisterTableCommands(std::vector<Command>& commands) {

@@ -27,6 +27,7 @@ int main(int argc, char* argv[]) {
   tvdbf::RegisterTableCommands(commands);
   tvdbf::RegisterEvalCommands(commands);
   tvdbf::RegisterMemoCommands(commands);
+  tvdbf::RegisterIndexCommands(commands);
 
   tvdbf::Options options;
   std::vector<std::string> args;

@@ -40,8 +40,18 @@ void RegisterMemoCommands(std::vector<Command>& commands);
 int EngineFailure();
 // Prints "tvdbf: " + text on stderr; returns kFailed.
 int Failure(const std::string& text);
-// Opens TABLE into area 1 (exclusively) with the text code page of `options`.
+// The commands of cmd_index.cpp: index, reindex, keys, find, check. Also
+// installs the engine's index hooks.
+void RegisterIndexCommands(std::vector<Command>& commands);
+
+// Opens TABLE into area 1 (exclusively) with the text code page of `options`;
+// a table opened for writing also opens its production index, when its
+// header says it has one and the file exists.
 bool OpenTable(const Options& options, const std::string& table, bool read_only);
+// cmd_index.cpp: opens the current table's production index (see OpenTable).
+bool OpenProductionIndex();
+// The current record as dump prints it: one JSON object.
+std::string RecordJson(tv::WorkArea& area);
 
 // cmd_memo.cpp: a memo field of the current record as JSON text ("null" when
 // empty), and a JSON text written as the current record's new memo.

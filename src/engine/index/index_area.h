@@ -44,10 +44,6 @@ bool RecordKey(IndexArea& ix, Tag& tag, std::string& key, bool& in);
 // code 212 and give false.
 bool SyncIndex(WorkArea& area, IndexArea& ix, Tag& tag);
 
-// A key as text for messages and listings: character keys as stored (right-
-// trimmed), numbers in decimal, dates as YYYYMMDD (blank when empty).
-std::string KeyText(const Tag& tag, const std::string& key);
-
 // A path for SetIndexTo and MakeIndex: "" is the table's own index; a
 // relative path is taken from the table's directory; a name without
 // extension gets "MDX".

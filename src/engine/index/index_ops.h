@@ -108,6 +108,10 @@ bool FindExact(const std::string& text);
 // The found flag of the last seek on the current table.
 bool Found();
 
+// A key as text for messages and listings: character keys as stored (right-
+// trimmed), numbers in decimal, dates as YYYYMMDD ("" when empty).
+std::string KeyText(const Tag& tag, const std::string& key);
+
 // ---- Checking ----------------------------------------------------------------
 // Verifies the current table's open index against its records: every node
 // well formed, keys in order, and every record (deleted ones too) holding
