@@ -65,6 +65,10 @@ struct MakeIndexOptions {
 // An index of the table open on that file is closed first.
 bool MakeIndex(const std::vector<TagDef>& tags, const std::string& path,
                const MakeIndexOptions& options = {});
+// AddIndexTag: adds one tag to the current table's open index (replacing a
+// tag of that name). The file is rebuilt as by MakeIndex, so a failure
+// leaves it as it was.
+bool AddIndexTag(const TagDef& tag, const MakeIndexOptions& options = {});
 // Rebuilds every tag of the current table's open index from its own
 // definitions, reopens it and restores the current order by name.
 bool Reindex();

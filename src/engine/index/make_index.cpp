@@ -158,32 +158,58 @@ bool MakeIndex(const std::vector<TagDef>& tags, const std::string& path, const M
   return BuildIndexFile(*area, tags, final_path, options);
 }
 
-bool ReindexArea(WorkArea& area) {
+namespace {
+
+// Rebuilds the area's open index with these tags and reopens it in the same
+// order; a failed build reopens the old file.
+bool RebuildOpenIndex(WorkArea& area, const std::vector<TagDef>& tags, const MakeIndexOptions& options) {
   IndexArea* ix = IndexOf(area);
-  if (!ix) {
-    RaiseNotOpen(&area, "Reindex");
-    return false;
-  }
-  std::vector<TagDef> tags = ix->index.TagDefs();
   Tag* current = CurrentTagOf(*ix);
   const std::string order = current ? current->name : std::string();
   const std::string path = ix->path;
   CloseIndexOn(area);
-  bool built = BuildIndexFile(area, tags, path, {});
+  bool built = BuildIndexFile(area, tags, path, options);
   const int code = Eng().errors.Code();
   const std::string detail = Eng().errors.Detail();
-  // The new file, or the old one when the build failed.
   if (!OpenIndexOn(area, path)) return false;
   if (!order.empty()) {
     ix = IndexOf(area);
-    Tag* tag = ix->index.FindTag(order);
-    if (tag) SetOrderOn(area, tag->number);
+    if (Tag* tag = ix->index.FindTag(order)) SetOrderOn(area, tag->number);
   }
   if (!built) {
     RaiseError(code ? code : 254, detail);
     return false;
   }
   return true;
+}
+
+}  // namespace
+
+bool ReindexArea(WorkArea& area) {
+  IndexArea* ix = IndexOf(area);
+  if (!ix) {
+    RaiseNotOpen(&area, "Reindex");
+    return false;
+  }
+  return RebuildOpenIndex(area, ix->index.TagDefs(), {});
+}
+
+bool AddIndexTag(const TagDef& def, const MakeIndexOptions& options) {
+  Eng().errors.ResetCode();
+  WorkArea* area = RequireTable("AddIndexTag");
+  if (!area) return false;
+  IndexArea* ix = IndexOf(*area);
+  if (!ix) {
+    RaiseNotOpen(area, "AddIndexTag()");
+    return false;
+  }
+  std::vector<TagDef> tags = ix->index.TagDefs();
+  TagDef added = def;
+  added.name = added.name.substr(0, mdx::kTagNameMax);
+  for (char& c : added.name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  std::erase_if(tags, [&](const TagDef& t) { return t.name == added.name; });
+  tags.push_back(added);
+  return RebuildOpenIndex(*area, tags, options);
 }
 
 bool Reindex() {

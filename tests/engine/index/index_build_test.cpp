@@ -57,6 +57,26 @@ TEST_F(BuildTest, AFailedBuildLeavesTheOldIndex) {
   EXPECT_THAT(Problems(), IsEmpty());
 }
 
+TEST_F(BuildTest, AddIndexTagRebuildsWithTheNewTagOrNotAtAll) {
+  MakeEntryTable({{0, 1, "b"}, {1, 2, "A"}, {1, 3, "c"}});
+  ASSERT_TRUE(SetOrderToTag("PARENTID"));
+  ASSERT_TRUE(AddIndexTag({"upname", "UPPER(keywords)", "parentid = 1", true, false}))
+      << Eng().errors.TakeMessage();
+  EXPECT_EQ(CurrentTag(), "PARENTID");
+  ASSERT_TRUE(SetOrderToTag("UPNAME"));
+  EXPECT_EQ(Forward(), (std::vector<std::int32_t>{3, 2}));
+  EXPECT_TRUE(Find("A"));
+  EXPECT_EQ(RecNo(), 2);
+  // A tag that cannot be built leaves the file as it was.
+  const auto before = ReadAll(Path("tips.MDX"));
+  EXPECT_FALSE(AddIndexTag({"BAD", "nosuchfield", "", false, false}));
+  EXPECT_NE(Eng().errors.Code(), 0);
+  EXPECT_EQ(ReadAll(Path("tips.MDX")), before);
+  EXPECT_EQ(OpenIndex()->TagCount(), 4);
+  EXPECT_EQ(CurrentTag(), "UPNAME");
+  EXPECT_THAT(Problems(), IsEmpty());
+}
+
 TEST_F(BuildTest, AFailedFirstBuildLeavesNoIndex) {
   CreateTable();
   OpenTable();
