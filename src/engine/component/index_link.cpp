@@ -1,46 +1,55 @@
-// Stub of the index link: no index operations are linked in yet. Replace the
-// bodies with calls into the index unit once its operations exist.
+// The index link over the index unit's operations (index/index_ops.h).
 #include "component/index_link.h"
 
-#include "dbf/workarea.h"
-#include "errors/errors.h"
+#include "engine.h"
+#include "index/index_ops.h"
 
 namespace tv {
 
 namespace {
 
-bool NotOpen(const std::string& call) {
-  const WorkArea* area = CurrentTable();
-  RaiseError(221, "Index not open. (DBF=" + std::string(area ? area->path : "") + ") [" + call + "]");
-  return false;
+IndexOpenMode ModeOf(TCreateIndex mode) {
+  switch (mode) {
+    case TCreateIndex::ciAlways:
+      return IndexOpenMode::kAlways;
+    case TCreateIndex::ciVerifyHeader:
+      return IndexOpenMode::kVerifyHeader;
+    case TCreateIndex::ciNever:
+      return IndexOpenMode::kNever;
+    case TCreateIndex::ciNotFound:
+      break;
+  }
+  return IndexOpenMode::kNotFound;
 }
 
 }  // namespace
 
-bool ActivateIndex(const IndexActivation&) {
-  return true;
-}
-
-bool OpenProductionIndex() {
-  return true;
+bool ActivateIndex(const IndexActivation& activation) {
+  Engine& eng = Eng();
+  if (!eng.index_hooks.active) InstallIndexHooks(eng);
+  IndexActivationOptions options;
+  options.index_list = activation.index_list;
+  options.mode = ModeOf(activation.mode);
+  options.before_make = activation.before_make;
+  options.after_make = activation.after_make;
+  if (activation.show_progress) options.progress = activation.progress;
+  return ActivateTableIndex(options);
 }
 
 bool IndexSetOrderToTag(const std::string& name) {
-  return NotOpen("SetOrderToTag(" + name + ")");
+  return SetOrderToTag(name);
 }
 
 std::string IndexCurrentTag() {
-  NotOpen("CurrentTag");
-  return std::string();
+  return CurrentTag();
 }
 
 bool IndexFind(const std::string& key, bool exact, bool& found) {
-  found = false;
-  return NotOpen(std::string(exact ? "FindExact(" : "Find(") + key + ")");
+  return SeekText(key, exact, found);
 }
 
 bool IndexReindex() {
-  return NotOpen("Reindex");
+  return Reindex();
 }
 
 }  // namespace tv

@@ -1,11 +1,6 @@
 // The few index operations the table component needs, on the table of the
-// current work area. The component reaches the index unit only through these.
-//
-// Until the index operations exist, every call is answered by a stub: a table
-// opens without an index (natural order; ActivateIndex and
-// OpenProductionIndex succeed without opening anything), and the order and
-// seek calls fail with code 221, "Index not open. (DBF=<table>) [<call>]", as
-// they do for any table without an open index.
+// current work area. The component reaches the index unit only through these
+// (implemented over index/index_ops.h).
 #pragma once
 
 #include <functional>
@@ -26,13 +21,16 @@ struct IndexActivation {
   // without an index.
   std::function<void(const std::string& path, bool& cancel)> before_make;
   std::function<void(const std::string& path)> after_make;
+  // While a build runs (only with show_progress): "Indexing <path>..." and
+  // how far the current tag is, 0..100.
+  std::function<void(const std::string& title, int percent)> progress;
 };
 
-// Opens, verifies or builds the table's production index by the mode. False
-// (with the engine error) when it cannot be had.
+// With tags listed: sets the table's production-index flag and opens,
+// verifies or builds its index by the mode. With none: opens the existing
+// index when the table's header says it has one. False (with the engine
+// error) when the index cannot be had. Installs the index hooks when needed.
 bool ActivateIndex(const IndexActivation& activation);
-// Opens the existing production index of a table whose header says it has one.
-bool OpenProductionIndex();
 // Makes a tag (at most 10 characters, any letter case) the table's order; ""
 // selects natural order.
 bool IndexSetOrderToTag(const std::string& name);

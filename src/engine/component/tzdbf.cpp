@@ -134,21 +134,16 @@ void TTzDbf::OpenTable() {
 
 void TTzDbf::ActivateIndexes() {
   Engine& eng = Eng();
-  bool ok = true;
-  if (!IndexList.empty()) {
-    SetProductionIndexFlag(true);
-    IndexActivation a;
-    a.index_list = IndexList;
-    a.mode = CreateIndex;
-    a.show_progress = ShowProgress;
-    a.before_make = OnBeforeMakeIndex;
-    a.after_make = OnAfterMakeIndex;
-    bool report = eng.errors.SetReportAtOnce(false);
-    ok = ActivateIndex(a);
-    eng.errors.SetReportAtOnce(report);
-  } else if (CurrentTable()->info.header[28] != 0) {
-    ok = OpenProductionIndex();
-  }
+  IndexActivation a;
+  a.index_list = IndexList;
+  a.mode = CreateIndex;
+  a.show_progress = ShowProgress;
+  a.before_make = OnBeforeMakeIndex;
+  a.after_make = OnAfterMakeIndex;
+  a.progress = OnIndexProgress;
+  bool report = eng.errors.SetReportAtOnce(false);
+  bool ok = ActivateIndex(a);
+  eng.errors.SetReportAtOnce(report);
   if (!ok) throw DatasetError("Dataset error: " + eng.errors.TakeMessage());
 }
 

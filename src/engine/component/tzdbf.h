@@ -61,6 +61,9 @@ class TTzDbf : public RecordDataset {
   bool ShowProgress = true;
   std::function<void(const std::string& index_path, bool& cancel)> OnBeforeMakeIndex;
   std::function<void(const std::string& index_path)> OnAfterMakeIndex;
+  // The progress display of index builds (with ShowProgress): the title
+  // "Indexing <path>..." and how far the build is, 0..100.
+  std::function<void(const std::string& title, int percent)> OnIndexProgress;
   LockFailedFn OnALockFailedOnInsert, OnRLockFailedOnDelete, OnRLockFailedOnPost, OnRLockFailedOnRestore;
   // Message boxes ("Could not create ...", field corrections, lock failures).
   // Without one, notices go to standard error.

@@ -262,25 +262,5 @@ TEST_F(NavigationTest, AppendBlankFlushAndLocks) {
   EXPECT_EQ(b.back(), 0x1A);
 }
 
-// The index operations are not linked in yet: every index command reports
-// that no index is open and leaves the component where it is.
-TEST_F(NavigationTest, IndexCommandsWithoutAnOpenIndex) {
-  TTzDbf tips("tips");
-  ConfigureEntryTable(tips);
-  tips.Open();
-  ASSERT_TRUE(tips.AppendBlank());
-  tips.ReplaceInt("nodeid", 1);
-  ASSERT_TRUE(tips.ReplaceRec());
-  EXPECT_FALSE(tips.Find("1"));
-  EXPECT_EQ(Code(), 221);
-  EXPECT_FALSE(tips.FindExact("1"));
-  EXPECT_FALSE(tips.SetOrderToTag("nodeid"));
-  EXPECT_EQ(Code(), 221);
-  EXPECT_FALSE(tips.Reindex());
-  EXPECT_EQ(tips.CurrentTag(), "");
-  EXPECT_EQ(tips.RecNo(), 1);
-  EXPECT_FALSE(tips.Eof());
-}
-
 }  // namespace
 }  // namespace tv::testing
