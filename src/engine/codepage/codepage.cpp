@@ -104,6 +104,10 @@ const Tables& Maps() {
   return tables;
 }
 
+void TranslateInPlace(char* text, std::size_t length, const std::array<unsigned char, 256>& map) {
+  for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>(map[static_cast<unsigned char>(text[i])]);
+}
+
 void AppendUtf8(std::string& out, char32_t u) {
   if (u < 0x80) {
     out += static_cast<char>(u);
@@ -129,15 +133,9 @@ std::string HighTableToUtf8(std::string_view text, const char16_t (&high)[128]) 
 unsigned char OemToAnsiChar(unsigned char c) { return Maps().oem_to_ansi[c]; }
 unsigned char AnsiToOemChar(unsigned char c) { return Maps().ansi_to_oem[c]; }
 
-void OemToAnsiInPlace(char* text, std::size_t length) {
-  const auto& map = Maps().oem_to_ansi;
-  for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>(map[static_cast<unsigned char>(text[i])]);
-}
+void OemToAnsiInPlace(char* text, std::size_t length) { TranslateInPlace(text, length, Maps().oem_to_ansi); }
 
-void AnsiToOemInPlace(char* text, std::size_t length) {
-  const auto& map = Maps().ansi_to_oem;
-  for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>(map[static_cast<unsigned char>(text[i])]);
-}
+void AnsiToOemInPlace(char* text, std::size_t length) { TranslateInPlace(text, length, Maps().ansi_to_oem); }
 
 std::string OemToAnsi(std::string_view text) {
   std::string out(text);
