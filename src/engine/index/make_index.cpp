@@ -225,7 +225,8 @@ bool ActivateTableIndex(const IndexActivationOptions& options) {
   CloseIndexOn(*area);
   if (options.index_list.empty()) {
     if (area->info.dbase2 || area->info.header[28] == 0) return true;
-    return SetIndexTo("");
+    // A missing file is recorded (code 2) and the table stays without index.
+    return SetIndexTo("") || Eng().errors.Code() == 2;
   }
   if (!SetProductionIndexFlag(true)) return false;
   const std::string path = TableIndexPath(area->path);

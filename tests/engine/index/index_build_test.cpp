@@ -138,7 +138,6 @@ TEST_F(BuildTest, ProductionIndexByModeWithTheTable) {
   EXPECT_EQ(steps.back(), 100);
   EXPECT_EQ(CurrentTag(), "NODEID");
   EXPECT_EQ(CurrentTable()->info.header[28], 1);
-  auto built = ReadAll(mdx);
 
   // ciNotFound and ciNever with the file present: opened as it is.
   events.clear();
@@ -177,7 +176,12 @@ TEST_F(BuildTest, ProductionIndexByModeWithTheTable) {
   ASSERT_TRUE(SetProductionIndexFlag(true));
   ASSERT_TRUE(ActivateTableIndex(plain));
   EXPECT_TRUE(IndexIsOpen());
-  (void)built;
+  // The flag without the file: recorded, and the table opens without index.
+  ASSERT_TRUE(CloseIndex());
+  ASSERT_EQ(std::remove(mdx.c_str()), 0);
+  EXPECT_TRUE(ActivateTableIndex(plain));
+  EXPECT_EQ(Eng().errors.Code(), 2);
+  EXPECT_FALSE(IndexIsOpen());
 }
 
 TEST_F(BuildTest, ADamagedIndexIsRefusedNotRebuilt) {
