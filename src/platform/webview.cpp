@@ -1,5 +1,7 @@
 #include "platform/webview.h"
 
+#include <QUrl>
+#include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -9,14 +11,24 @@
 namespace tv {
 namespace {
 
+bool IsLocal(const QUrl& url) {
+  const QString scheme = url.scheme();
+  return scheme == QLatin1String("file") || scheme == QLatin1String("data");
+}
+
 // Refuses every request that is not for a local file or inline data.
 class OfflineInterceptor : public QWebEngineUrlRequestInterceptor {
  public:
-  using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+  explicit OfflineInterceptor(QObject* parent, RequestObserver observer = {})
+      : QWebEngineUrlRequestInterceptor(parent), observer_(std::move(observer)) {}
   void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-    const QString scheme = info.requestUrl().scheme();
-    if (scheme != QLatin1String("file") && scheme != QLatin1String("data")) info.block(true);
+    const bool refuse = !IsLocal(info.requestUrl());
+    if (refuse) info.block(true);
+    if (observer_) observer_(info.requestUrl(), refuse);
   }
+
+ private:
+  RequestObserver observer_;
 };
 
 // A page that shows no JavaScript dialogs and reports nothing.
@@ -34,24 +46,37 @@ class SilentPage : public QWebEnginePage {
 
 }  // namespace
 
-WebViewFactory OfflineWebViewFactory() {
-  return [](QWidget* parent) -> QWidget* {
+WebViewFactory OfflineWebViewFactory(RequestObserver observer) {
+  return [observer](QWidget* parent) -> QWidget* {
     auto* view = new QWebEngineView(parent);
-    // The default profile keeps nothing on disk; one interceptor serves every view.
+    // The default profile keeps nothing on disk; its interceptor guards every
+    // page of the process, the page's own one also reports to the observer.
     QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
     static auto* interceptor = new OfflineInterceptor(profile);
     profile->setUrlRequestInterceptor(interceptor);
     auto* page = new SilentPage(profile, view);
+    page->setUrlRequestInterceptor(new OfflineInterceptor(page, observer));
     QWebEngineSettings* s = page->settings();
     s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
     s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
     s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
     s->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
     s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
+    s->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
     view->setPage(page);
     view->setContextMenuPolicy(Qt::NoContextMenu);
     return view;
   };
+}
+
+void NavigateWebView(QWidget* view, const QUrl& url) {
+  if (!view) return;
+  // QWebEngineView's "url" property navigates; on a plain widget it is kept.
+  view->setProperty("url", url);
+}
+
+QUrl WebViewUrl(const QWidget* view) {
+  return view ? view->property("url").toUrl() : QUrl();
 }
 
 }  // namespace tv

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QUrl;
 class QWidget;
 
 namespace tv {
@@ -11,7 +12,18 @@ namespace tv {
 // Makes the widget that shows HTML tips; tests pass a factory of plain widgets.
 using WebViewFactory = std::function<QWidget*(QWidget* parent)>;
 
-// The desktop factory: a QWebEngineView set up as described above.
-WebViewFactory OfflineWebViewFactory();
+// Told of every request a page makes, and whether it was refused.
+using RequestObserver = std::function<void(const QUrl& url, bool refused)>;
+
+// The desktop factory: a QWebEngineView set up as described above. Every
+// request that is not for a file: or data: URL is refused; `observer`, when
+// given, hears of each request of the views it makes.
+WebViewFactory OfflineWebViewFactory(RequestObserver observer = {});
+
+// Makes the view show a URL. The view is a widget of the factory: a web view
+// navigates there; any other widget only keeps the URL (its "url" property).
+void NavigateWebView(QWidget* view, const QUrl& url);
+// The URL the view was last told to show.
+QUrl WebViewUrl(const QWidget* view);
 
 }  // namespace tv
