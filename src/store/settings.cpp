@@ -97,6 +97,14 @@ void Settings::WriteInt(const std::string& field, int value) {
   dbf_.FlushDbf();
 }
 
+void Settings::StoreSwitch(const std::string& field, const std::string& value) {
+  dbf_.RLock();
+  dbf_.ReplaceStr(field, value);
+  dbf_.ReplaceRec();
+  dbf_.FlushDbf();
+  dbf_.UnLock();
+}
+
 ProgramValues Settings::Derive() {
   ProgramValues v;
   v.TreeTopName = Text("ttop_name");

@@ -48,6 +48,9 @@ class Settings {
   // Writes a field and commits and flushes the record at once.
   void WriteText(const std::string& field, const std::string& value);
   void WriteInt(const std::string& field, int value);
+  // A view switch: locks the record, writes the field, commits, flushes and
+  // unlocks.
+  void StoreSwitch(const std::string& field, const std::string& value);
 
   // TreeTopName, ConfirmationsOn, DeleteConfirmation, QuickFindSecs.
   ProgramValues Derive();

@@ -96,14 +96,18 @@ void Startup::FormActivate() {
   activated_ = true;
   view_.HideSearchResults();
   SetUpEnvironment();
+  view_.UpdateMenuCaptions();
   QTreeWidget* tv = view_.DataTreeWidget();
   if (QTreeWidgetItem* first = tv->topLevelItem(0)) tv->setCurrentItem(first);
   view_.SetLoadingText(QString());
+  view_.PageChanged();
+  view_.SetShortcutHints();
   if (entries_.Dbf().Active()) entries_.Dbf().GoTop();
   view_.TurnOnEverything();
   view_.SetBookmarkButtonsEnabled(false);
   if (QTreeWidgetItem* top = tv->topLevelItem(0)) top->setExpanded(true);
   started_ = true;
+  view_.ShowSelectedEntry();
 }
 
 void Startup::OpenDataFiles() {
@@ -140,6 +144,9 @@ void Startup::SetUpEnvironment() {
   view_.Window()->setWindowTitle(Q(settings_.Text("apptitle")));
   state_.TreeTopName = Q(settings_.Text("ttop_name"));
   LoadTreeFromSource();
+  view_.ApplyClockSetting(settings_.Flag("show_clock"));
+  view_.ApplyUserNameSetting();
+  view_.ApplyRowCountSetting();
 
   state_.ConfirmationsOn = settings_.Text("confirmson") != "N";
   settings_.RepairTitle();

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QString>
+#include <string>
 
 class QTreeWidget;
 class QWidget;
@@ -36,6 +37,18 @@ class StartupView {
   virtual void HideSearchResults() = 0;
   virtual void HideDetailsPanels() = 0;
   virtual void ApplyWordWrap(bool on) = 0;
+  // The stored view switches: show_clock ("Y" on, "N" off, else as it is),
+  // show_id and show_recs; nothing is written.
+  virtual void ApplyClockSetting(const std::string& show_clock) = 0;
+  virtual void ApplyUserNameSetting() = 0;
+  virtual void ApplyRowCountSetting() = 0;
+  virtual void UpdateMenuCaptions() = 0;
+  // The page change handler, asked by the window.
+  virtual void PageChanged() = 0;
+  // The hints that announce the toolbar's shortcuts.
+  virtual void SetShortcutHints() = 0;
+  // Shows the selected entry (the tree click handler, asked by the window).
+  virtual void ShowSelectedEntry() = 0;
   virtual void SetTreePaneWidth(int width) = 0;
   virtual void SetBookmarkButtonsEnabled(bool on) = 0;
   virtual void TurnOffEverything() = 0;

@@ -72,12 +72,12 @@ void DataTree::ReLoadTree() {
     populated_ = true;
     if (parts_.tzMemo1) parts_.tzMemo1->setEnabled(true);
   }
+  if (QTreeWidgetItem* top = tv->topLevelItem(0)) tv->setCurrentItem(top);
   tv->collapseAll();
-  if (QTreeWidgetItem* top = tv->topLevelItem(0)) {
-    tv->setCurrentItem(top);
-    top->setExpanded(true);
-  }
+  if (parts_.tree_collapsed) parts_.tree_collapsed();
+  if (QTreeWidgetItem* top = tv->topLevelItem(0)) top->setExpanded(true);
   if (parts_.show_page) parts_.show_page(4);
+  if (parts_.page_shown) parts_.page_shown();
   tv->viewport()->update();
   Tree2XML();
 }

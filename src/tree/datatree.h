@@ -26,6 +26,11 @@ class DataTree {
     std::function<void(int page)> show_page;
     // Lets pending window messages run (throttled by the caller).
     std::function<void()> pump;
+    // A rebuild collapsed the tree: the expand/collapse button's state goes.
+    std::function<void()> tree_collapsed;
+    // A rebuild showed the tree top page: the page change handler and the
+    // menu captions follow.
+    std::function<void()> page_shown;
   };
 
   DataTree(Parts parts, EntryTable& entries, ProgramState& state, QString cache_file, QString app_path);

@@ -3,6 +3,10 @@
 //   Startup        start-up, shutdown (store/startup.h)
 //   DataTree       tree building and the tree cache (tree/datatree.h)
 //   AppExceptionHandler  the report of uncaught errors (store/appexception.h)
+//   EntryDisplay   showing the selected entry, page changes (tree/entrydisplay.h)
+//   FolderAttributesPage  the folder attributes page (tree/folderpage.h)
+//   MenuCaptions   popup captions, toolbar states and hints (ui/menuupdater.h)
+//   ViewToggles    status bar and view switches (ui/viewtoggles.h)
 // Controls whose behaviour belongs to later work exist, named, but are not
 // connected.
 #pragma once
@@ -34,9 +38,13 @@ namespace tv {
 class AppExceptionHandler;
 class DataTree;
 class Dialogs;
+class EntryDisplay;
 class EntryTable;
+class FolderAttributesPage;
 class ImageList;
+class MenuCaptions;
 class Settings;
+class ViewToggles;
 
 class Tmainform : public QMainWindow, private StartupView {
  public:
@@ -68,6 +76,13 @@ class Tmainform : public QMainWindow, private StartupView {
   void TurnOffEverything() override;
   void TurnOnEverything() override;
   void exit_toolbuttonClick();
+  void tvClick(QObject* sender);
+  void TzMemo1DblClick(QObject* sender);
+  void pcChange(QObject* sender);
+  void UpdateMenuCaptions() override;
+  void refreshtreetoolbuttonClick();
+  void display_folderClick();
+  void tvExpanded();
 
   // ---- Accessors for the subsystems ----------------------------------------------
   ProgramState& State() { return state_; }
@@ -75,6 +90,16 @@ class Tmainform : public QMainWindow, private StartupView {
   Settings& SettingsTable() { return *settings_; }
   DataTree& Tree() { return *data_tree_; }
   Startup& StartUp() { return *startup_; }
+  EntryDisplay& EntryView() { return *entry_display_; }
+  FolderAttributesPage& FolderPage() { return *folder_page_; }
+  MenuCaptions& Captions() { return *menu_captions_; }
+  ViewToggles& Toggles() { return *view_toggles_; }
+  QWidget* wb() const { return wb_; }
+  QPlainTextEdit* tzMemo1() const { return tzMemo1_; }
+  QTreeWidget* tvtmp() const { return tvtmp_; }
+  // The control with the keyboard focus: in the search form while that has
+  // it, else this window's focused control (kept while another window is active).
+  QWidget* FocusedControl() const;
   Dialogs& Dlg() { return dialogs_; }
   const ImageList& Images() const { return *images_; }
   QTreeWidget* tv() const { return tv_; }
@@ -116,6 +141,15 @@ class Tmainform : public QMainWindow, private StartupView {
   void HideSearchResults() override;
   void HideDetailsPanels() override;
   void ApplyWordWrap(bool on) override;
+  void ApplyClockSetting(const std::string& show_clock) override;
+  void ApplyUserNameSetting() override;
+  void ApplyRowCountSetting() override;
+  void PageChanged() override;
+  void SetShortcutHints() override;
+  void ShowSelectedEntry() override;
+  void FollowBookmarks(const QString& id, bool bookmarked);
+  void CancelQuickFind();
+  void BuildSubsystems();
   void SetTreePaneWidth(int width) override;
   void SetBookmarkButtonsEnabled(bool on) override;
   void ReLoadTree() override;
@@ -136,6 +170,10 @@ class Tmainform : public QMainWindow, private StartupView {
   std::unique_ptr<DataTree> data_tree_;
   std::unique_ptr<Startup> startup_;
   std::unique_ptr<AppExceptionHandler> app_exception_;
+  std::unique_ptr<FolderAttributesPage> folder_page_;
+  std::unique_ptr<EntryDisplay> entry_display_;
+  std::unique_ptr<MenuCaptions> menu_captions_;
+  std::unique_ptr<ViewToggles> view_toggles_;
   bool shown_once_ = false;
   bool closed_ = false;
   qint64 last_pump_ms_ = 0;
@@ -172,6 +210,8 @@ class Tmainform : public QMainWindow, private StartupView {
   QWidget* stvPanel_ = nullptr;
   QTreeWidget* stv_ = nullptr;
   QWidget* bm_panel_ = nullptr;
+  QWidget* bm_header_ = nullptr;
+  QLabel* Label22_ = nullptr;
   QTreeWidget* favourites_tv_ = nullptr;
   QMenu* PopupMenu1_ = nullptr;
   QMenu* PopupMenu2_ = nullptr;
@@ -190,6 +230,10 @@ class Tmainform : public QMainWindow, private StartupView {
   QLabel* loading_label_ = nullptr;
   QTreeWidget* tvtmp_ = nullptr;
   QLabel* Label15_ = nullptr;
+  QLabel* Label8_ = nullptr;
+  QLabel* Label9_ = nullptr;
+  std::array<QLabel*, 4> count_labels_{};  // Label10..Label13
+  QCheckBox* display_folder_ = nullptr;
   std::array<QWidget*, 4> details_panels_{};
   std::array<QLabel*, 4> details_labels_{};
   std::array<QLabel*, kStatusPanels> status_panels_{};

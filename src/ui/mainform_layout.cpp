@@ -11,6 +11,7 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolBar>
@@ -230,13 +231,42 @@ QWidget* Tmainform::BuildPages(const WebViewFactory& web_view) {
   treetoppage->layout()->addWidget(DetailsPanel(1));
 
   QWidget* folder_attributes_page = NewPage("folder_attributes_page");
+  auto* folder_title =
+      Named(new QLabel(QStringLiteral("Folder Attributes"), folder_attributes_page), "folderattributestitle");
+  folder_title->setFont(title_font);
+  folder_attributes_page->layout()->addWidget(folder_title);
+  Label8_ = Named(new QLabel(QStringLiteral("Folder :"), folder_attributes_page), "Label8");
+  Label9_ = Named(new QLabel(QStringLiteral("Created on : "), folder_attributes_page), "Label9");
+  folder_attributes_page->layout()->addWidget(Label8_);
+  folder_attributes_page->layout()->addWidget(Label9_);
+  // Fixed pitch, so that the colons of the four counts line up.
+  QFont count_font(QStringLiteral("Courier New"));
+  count_font.setStyleHint(QFont::Monospace);
+  const char* count_names[] = {"Label10", "Label11", "Label12", "Label13"};
+  const char* count_captions[] = {"Record Count :", "Sub Folders :", "Text Entries :", "HTML Entries :"};
+  for (std::size_t i = 0; i < count_labels_.size(); ++i) {
+    count_labels_[i] =
+        Named(new QLabel(QLatin1String(count_captions[i]), folder_attributes_page), count_names[i]);
+    count_labels_[i]->setFont(count_font);
+    folder_attributes_page->layout()->addWidget(count_labels_[i]);
+  }
+  display_folder_ = Named(new QCheckBox(QStringLiteral("Display Folder Contents"), folder_attributes_page),
+                          "display_folder");
+  folder_attributes_page->layout()->addWidget(display_folder_);
   tvtmp_ = NewTree(folder_attributes_page, "tvtmp");
   folder_attributes_page->layout()->addWidget(tvtmp_);
   folder_attributes_page->layout()->addWidget(DetailsPanel(0));
 
   QWidget* orphanpage = NewPage("orphanpage");
-  auto* orphan_title = Named(new QLabel(QStringLiteral("  Orphan Node"), orphanpage), "orphantitle");
+  auto* orphan_title_panel = Named(new QWidget(orphanpage), "orphantitlepanel");
+  auto* orphan_title_row = new QHBoxLayout(orphan_title_panel);
+  orphan_title_row->setContentsMargins(0, 0, 40, 0);
+  auto* orphan_title = Named(new QLabel(QStringLiteral("  Orphan Node"), orphan_title_panel), "orphantitle");
   orphan_title->setFont(title_font);
+  auto* orphan_picture = Named(new QLabel(orphan_title_panel), "orphanpicture");
+  orphan_picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+  orphan_title_row->addWidget(orphan_title, 1);
+  orphan_title_row->addWidget(orphan_picture);
   Label15_ = Named(new QLabel(orphanpage), "Label15");
   auto* orphan_text = Named(new QTextBrowser(orphanpage), "orphantext");
   orphan_text->setHtml(QStringLiteral(
@@ -250,7 +280,7 @@ QWidget* Tmainform::BuildPages(const WebViewFactory& web_view) {
       "<p>Drag the orphan node to any other folder....this action will set this node as a child of the "
       "chosen "
       "Parent.</p>"));
-  orphanpage->layout()->addWidget(orphan_title);
+  orphanpage->layout()->addWidget(orphan_title_panel);
   orphanpage->layout()->addWidget(Label15_);
   orphanpage->layout()->addWidget(orphan_text);
 
@@ -267,9 +297,11 @@ QWidget* Tmainform::BuildBookmarksPanel() {
   auto* v = new QVBoxLayout(bm_panel_);
   v->setContentsMargins(0, 0, 0, 0);
   auto* header = Named(new QWidget(bm_panel_), "Panel10");
+  bm_header_ = header;
   auto* h = new QVBoxLayout(header);
   h->addWidget(Named(new QLabel(QStringLiteral("Bookmarks"), header), "Label20"));
-  h->addWidget(Named(new QLabel(header), "Label22"));
+  Label22_ = Named(new QLabel(header), "Label22");
+  h->addWidget(Label22_);
   h->addWidget(Named(new QCheckBox(QStringLiteral("Sort Order"), header), "cb8"));
   v->addWidget(header);
   favourites_tv_ = NewTree(bm_panel_, "favourites_tv");

@@ -1,0 +1,239 @@
+#include "ui/viewtoggles.h"
+
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <array>
+
+#include "store/entrytable.h"
+#include "store/nodedata.h"
+#include "store/programstate.h"
+#include "store/settings.h"
+
+namespace tv {
+namespace {
+
+constexpr std::array<int, 5> kTextSizes = {8, 10, 12, 14, 16};
+
+}  // namespace
+
+QString ClockText(const QDateTime& when) {
+  const QTime t = when.time();
+  int hour = t.hour() % 12;
+  if (hour == 0) hour = 12;
+  return QLocale().toString(when.date(), QStringLiteral("dddd, MMMM d, yyyy")) +
+         QString::asprintf(", %02d:%02d:%02d %s", hour, t.minute(), t.second(), t.hour() < 12 ? "AM" : "PM");
+}
+
+int BiggerTextSize(int points) {
+  for (std::size_t i = 0; i + 1 < kTextSizes.size(); ++i)
+    if (kTextSizes[i] == points) return kTextSizes[i + 1];
+  return points;
+}
+
+int SmallerTextSize(int points) {
+  for (std::size_t i = 1; i < kTextSizes.size(); ++i)
+    if (kTextSizes[i] == points) return kTextSizes[i - 1];
+  return points;
+}
+
+ViewToggles::ViewToggles(Parts parts, Settings& settings, EntryTable& entries, ProgramState& state)
+    : parts_(std::move(parts)), settings_(settings), entries_(entries), state_(state) {
+  if (!parts_.now) parts_.now = [] { return QDateTime::currentDateTime(); };
+}
+
+void ViewToggles::Status(int panel, const QString& text) {
+  if (parts_.set_status) parts_.set_status(panel, text);
+}
+
+// ---- Clock -------------------------------------------------------------------------------
+
+void ViewToggles::Timer2Timer() {
+  Status(3, ClockText(parts_.now()));
+}
+
+void ViewToggles::TurnClockon() {
+  parts_.Timer2->start();
+  parts_.displayclocktoolbutton->setChecked(true);
+  Timer2Timer();
+  settings_.StoreSwitch("show_clock", "Y");
+}
+
+void ViewToggles::TurnClockoff() {
+  if (!parts_.Timer2->isActive()) return;
+  parts_.Timer2->stop();
+  Status(3, QString());
+  parts_.displayclocktoolbutton->setChecked(false);
+  settings_.StoreSwitch("show_clock", "N");
+}
+
+void ViewToggles::Displaytheclock1Click() {
+  // The stored setting decides, not the button.
+  if (settings_.Flag("show_clock") != "Y")
+    TurnClockon();
+  else
+    TurnClockoff();
+  parts_.displayclocktoolbutton->setChecked(parts_.Timer2->isActive());
+}
+
+void ViewToggles::ApplyClockSetting(const std::string& show_clock) {
+  if (show_clock == "Y")
+    TurnClockon();
+  else if (show_clock == "N")
+    TurnClockoff();
+}
+
+// ---- User name ---------------------------------------------------------------------------
+
+void ViewToggles::ShowUserName(bool store) {
+  parts_.displayuidtoolbutton->setChecked(true);
+  parts_.displayuidtoolbutton->setToolTip(QStringLiteral("Hide - Who am I logged in as"));
+  if (store) settings_.StoreSwitch("show_id", "Y");
+  Status(0, state_.LoggedInUser);
+}
+
+void ViewToggles::HideUserName(bool store) {
+  parts_.displayuidtoolbutton->setChecked(false);
+  parts_.displayuidtoolbutton->setToolTip(QStringLiteral("Who am I logged in as"));
+  if (store) settings_.StoreSwitch("show_id", "N");
+  Status(0, QString());
+}
+
+void ViewToggles::WhoamIloggedinas1Click(Caller caller, bool ticked) {
+  switch (caller) {
+    case Caller::Button:
+      if (settings_.Flag("show_id") != "N")
+        HideUserName(true);
+      else
+        ShowUserName(true);
+      break;
+    case Caller::OptionsSave:
+      ticked ? ShowUserName(true) : HideUserName(true);
+      break;
+    case Caller::Startup:
+    case Caller::Display:
+      settings_.Flag("show_id") == "Y" ? ShowUserName(false) : HideUserName(false);
+      break;
+  }
+}
+
+// ---- Row count ---------------------------------------------------------------------------
+
+void ViewToggles::ShowRowCount() {
+  TTzDbf& t = entries_.Dbf();
+  const std::int32_t count = t.Active() ? t.RecCount() : 0;
+  const std::int32_t recno = t.Active() ? t.RecNo() : 0;
+  Status(4, QStringLiteral("Entry %1 of %2").arg(recno).arg(count));
+  parts_.showrecordstoolbutton->setChecked(true);
+  parts_.showrecordstoolbutton->setToolTip(count < 2 ? QStringLiteral("Hide row count")
+                                                     : QStringLiteral("Hide rows count"));
+}
+
+void ViewToggles::HideRowCount() {
+  const std::int32_t count = entries_.Dbf().Active() ? entries_.Dbf().RecCount() : 0;
+  Status(4, QString());
+  parts_.showrecordstoolbutton->setChecked(false);
+  parts_.showrecordstoolbutton->setToolTip(count < 2 ? QStringLiteral("Display row count")
+                                                     : QStringLiteral("Display rows count"));
+}
+
+void ViewToggles::showrecordstoolbuttonClick(Caller caller, bool ticked) {
+  const std::string stored = settings_.Flag("show_recs");
+  switch (caller) {
+    case Caller::Button:
+      if (stored != "N") {
+        HideRowCount();
+        settings_.StoreSwitch("show_recs", "N");
+      } else {
+        ShowRowCount();
+        settings_.StoreSwitch("show_recs", "Y");
+      }
+      break;
+    case Caller::OptionsSave:
+      ticked ? ShowRowCount() : HideRowCount();
+      settings_.StoreSwitch("show_recs", ticked ? "Y" : "N");
+      break;
+    case Caller::Startup:
+      stored == "Y" ? ShowRowCount() : HideRowCount();
+      break;
+    case Caller::Display:
+      if (stored == "Y") ShowRowCount();
+      break;
+  }
+}
+
+// ---- Word wrap and text size -------------------------------------------------------------
+
+void ViewToggles::ApplyWordWrap(bool on) {
+  parts_.tzMemo1->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  parts_.wordwraptoolbutton->setChecked(on);
+  parts_.wordwraptoolbutton->setToolTip(on ? QStringLiteral("WordWrap - ON")
+                                           : QStringLiteral("WordWrap - OFF"));
+}
+
+void ViewToggles::wordwraptoolbuttonClick() {
+  const bool on = settings_.Flag("word_rap") == "N";
+  ApplyWordWrap(on);
+  settings_.StoreSwitch("word_rap", on ? "Y" : "N");
+}
+
+void ViewToggles::bigfontbuttonClick() {
+  QFont font = parts_.tzMemo1->font();
+  font.setPointSize(BiggerTextSize(font.pointSize()));
+  parts_.tzMemo1->setFont(font);
+}
+
+void ViewToggles::smallfontbuttonClick() {
+  QFont font = parts_.tzMemo1->font();
+  font.setPointSize(SmallerTextSize(font.pointSize()));
+  parts_.tzMemo1->setFont(font);
+}
+
+// ---- Tree expansion ----------------------------------------------------------------------
+
+void ViewToggles::expand_collapse_tree_toolbuttonClick() {
+  QTreeWidget* tv = parts_.tv;
+  const QTreeWidgetItem* selected = tv->currentItem();
+  const QString text = selected ? selected->text(0) : QString();
+  QToolButton* button = parts_.expand_collapse_tree_toolbutton;
+  if (tree_expanded_) {
+    button->setChecked(false);
+    tv->collapseAll();
+    button->setToolTip(QStringLiteral("Expand Data Tree"));
+    tree_expanded_ = false;
+  } else {
+    button->setChecked(true);
+    tv->setUpdatesEnabled(false);
+    tv->expandAll();
+    tv->setUpdatesEnabled(true);
+    button->setToolTip(QStringLiteral("Collapse Data Tree"));
+    tree_expanded_ = true;
+  }
+  if (selected) do_move2node(text);
+}
+
+void ViewToggles::do_move2node(const QString& text) {
+  GetNodeByText(parts_.tv, text);
+}
+
+void ViewToggles::ClearTreeExpanded() {
+  tree_expanded_ = false;
+  parts_.expand_collapse_tree_toolbutton->setChecked(false);
+}
+
+// ---- Splitters ---------------------------------------------------------------------------
+
+void ViewToggles::Splitter1Moved() {
+  const QList<int> sizes = parts_.Splitter1->sizes();
+  if (sizes.isEmpty() || !settings_.Dbf().Active()) return;
+  settings_.WriteInt("sp_width", sizes.front());
+}
+
+void ViewToggles::Splitter4Moved() {
+  if (parts_.bm_header) parts_.bm_header->update();
+}
+
+}  // namespace tv

@@ -1,0 +1,100 @@
+// The status bar's clock, user name and row count, and the view switches of
+// the small toolbar panel: word wrap, text size, expanding the whole tree,
+// and the splitters. The clock, user name, row count and word wrap are
+// preferences written to the settings table the moment they change.
+//
+// Handlers that several controls call act by who called (Caller): the
+// button toggles and stores; the start-up applies the stored value without
+// writing it; the options page's Save applies its check box and stores it;
+// the entry display only refreshes.
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+class QPlainTextEdit;
+class QSplitter;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
+class QWidget;
+
+namespace tv {
+
+class EntryTable;
+class Settings;
+struct ProgramState;
+
+// The clock panel's text: "dddd, mmmm d, yyyy, hh:mm:ss AM/PM".
+QString ClockText(const QDateTime& when);
+
+// Text sizes the two buttons step through.
+int BiggerTextSize(int points);
+int SmallerTextSize(int points);
+
+class ViewToggles {
+ public:
+  enum class Caller { Button, Startup, OptionsSave, Display };
+
+  struct Parts {
+    QToolButton* displayclocktoolbutton = nullptr;
+    QToolButton* showrecordstoolbutton = nullptr;
+    QToolButton* displayuidtoolbutton = nullptr;
+    QToolButton* expand_collapse_tree_toolbutton = nullptr;
+    QToolButton* wordwraptoolbutton = nullptr;
+    QPlainTextEdit* tzMemo1 = nullptr;
+    QTreeWidget* tv = nullptr;
+    QTimer* Timer2 = nullptr;  // the clock
+    QSplitter* Splitter1 = nullptr;
+    QWidget* bm_header = nullptr;  // the bookmarks pane's top strip
+    std::function<void(int panel, const QString& text)> set_status;
+    std::function<QDateTime()> now;  // the clock's source
+  };
+
+  ViewToggles(Parts parts, Settings& settings, EntryTable& entries, ProgramState& state);
+
+  // Clock.
+  void TurnClockon();
+  void TurnClockoff();
+  void Displaytheclock1Click();
+  void Timer2Timer();
+  // Start-up: "Y" switches the clock on, "N" off, anything else leaves it.
+  void ApplyClockSetting(const std::string& show_clock);
+
+  // User name; `ticked` is the options page's check box.
+  void WhoamIloggedinas1Click(Caller caller, bool ticked = false);
+  // Row count; `ticked` is the options page's check box.
+  void showrecordstoolbuttonClick(Caller caller, bool ticked = false);
+
+  void wordwraptoolbuttonClick();
+  void ApplyWordWrap(bool on);
+  void smallfontbuttonClick();
+  void bigfontbuttonClick();
+
+  void expand_collapse_tree_toolbuttonClick();
+  // Selects the first node, in absolute order, whose text equals `text`
+  // ignoring case.
+  void do_move2node(const QString& text);
+  // A rebuild collapsed the tree.
+  void ClearTreeExpanded();
+  bool TreeExpanded() const { return tree_expanded_; }
+
+  void Splitter1Moved();
+  void Splitter4Moved();
+
+ private:
+  void ShowUserName(bool store);
+  void HideUserName(bool store);
+  void ShowRowCount();
+  void HideRowCount();
+  void Status(int panel, const QString& text);
+
+  Parts parts_;
+  Settings& settings_;
+  EntryTable& entries_;
+  ProgramState& state_;
+  bool tree_expanded_ = false;
+};
+
+}  // namespace tv
