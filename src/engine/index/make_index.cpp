@@ -2,9 +2,12 @@
 // it with the table (production index activation).
 //
 // A build never writes over the index in place. The tags are built into a
-// temporary file beside the index ("<index>.XXXXXX"), which is flushed to
-// disk and then renamed over the index; a failed or interrupted build leaves
-// the previous file (or none) and at worst a stray temporary file.
+// temporary file beside the index ("<index>.build-XXXXXX"), which is flushed
+// to disk and then renamed over the index; a failed or interrupted build
+// leaves the previous file (or none). A temporary file that a killed build
+// left behind is removed by the next build of that index (the table is open
+// exclusively, so no other build can be running).
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -58,6 +61,25 @@ bool SyncFile(const std::string& path) {
   return f.Open(path, File::Mode::kReadWrite) && f.Sync();
 }
 
+constexpr char kBuildSuffix[] = ".build-";
+
+// Removes "<index>.build-XXXXXX" files left by killed builds.
+void RemoveStaleBuilds(const std::string& final_path) {
+  std::filesystem::path p(final_path);
+  const std::string prefix = p.filename().string() + kBuildSuffix;
+  const std::string dir = p.has_parent_path() ? p.parent_path().string() : ".";
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return;
+  std::vector<std::string> stale;
+  while (dirent* e = ::readdir(d)) {
+    std::string name = e->d_name;
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0)
+      stale.push_back(name);
+  }
+  ::closedir(d);
+  for (const std::string& name : stale) ::unlink((dir + "/" + name).c_str());
+}
+
 // Back on the record the table stood on before the build read every record.
 void RestorePosition(WorkArea& area, std::int32_t rec_no, bool eof, bool bof) {
   if (rec_no >= 1 && rec_no <= area.rec_count) {
@@ -105,7 +127,8 @@ std::vector<std::string> DescribeTags(const std::vector<TagDef>& tags) {
 
 bool BuildIndexFile(WorkArea& area, const std::vector<TagDef>& tags, const std::string& final_path,
                     const MakeIndexOptions& options) {
-  std::string temp = final_path + ".XXXXXX";
+  RemoveStaleBuilds(final_path);
+  std::string temp = final_path + kBuildSuffix + "XXXXXX";
   int fd = ::mkstemp(temp.data());
   if (fd < 0) {
     RaiseOsError("Unable to create index: " + temp + " [MakeIndex]");

@@ -39,7 +39,8 @@ TEST_F(BuildTest, AFailedBuildLeavesTheOldIndex) {
   for (const Fault& f : faults) {
     int seen = 0;
     CurrentIoFaults().before = [&](IoOp op, const std::string& path) {
-      return op == f.op && path.find("tips.MDX.") != std::string::npos && (f.nth == 0 || ++seen == f.nth)
+      return op == f.op && path.find("tips.MDX.build-") != std::string::npos &&
+                     (f.nth == 0 || ++seen == f.nth)
                  ? ENOSPC
                  : 0;
     };
@@ -111,9 +112,12 @@ TEST_F(BuildTest, AKilledBuildLeavesTheOldIndex) {
     EXPECT_EQ(WEXITSTATUS(status), 9) << "killed at write " << kill_at;
     EXPECT_EQ(ReadAll(Path("tips.MDX")), before);
   }
-  // A stray temporary file may remain; the index itself opens and checks clean.
+  // The index opens and checks clean; the next build removes what the killed ones left.
   ASSERT_TRUE(SetIndexTo(""));
   EXPECT_THAT(Problems(), IsEmpty());
+  EXPECT_GT(FilesIn(), 2u);
+  ASSERT_TRUE(Reindex());
+  EXPECT_EQ(FilesIn(), 2u) << "tips.dbf and tips.MDX";
 }
 
 TEST_F(BuildTest, ProductionIndexByModeWithTheTable) {
