@@ -1,4 +1,5 @@
 // Opening and closing a table's index, choosing its order, and SyncIndex.
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 
@@ -51,8 +52,12 @@ void RaiseNotOpen(const WorkArea* area, const std::string& operation) {
 }
 
 std::string TableIndexPath(const std::string& table_path) {
+  // A new index takes the letter case of the table's extension (tips.dbf ->
+  // tips.mdx, TEST.DBF -> TEST.MDX); an existing one is found in either case.
   std::filesystem::path p(table_path);
-  p.replace_extension("MDX");
+  std::string ext = p.extension().string();
+  bool lower = !ext.empty() && std::none_of(ext.begin(), ext.end(), [](unsigned char c) { return std::isupper(c); });
+  p.replace_extension(lower ? "mdx" : "MDX");
   return FindIndexFile(p.string());
 }
 

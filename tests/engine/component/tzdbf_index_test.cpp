@@ -37,7 +37,7 @@ TEST_F(IndexTest, MissingIndexIsBuiltAtOpenWithItsEvents) {
   std::string title;
   tips_.OnIndexProgress = [&](const std::string& t, int) { title = t; };
   tips_.Open();
-  const std::string mdx = Path("tips.MDX");  // the table's name with the extension "MDX"
+  const std::string mdx = Path("tips.mdx");  // the table's name with the extension in the table's letter case
   EXPECT_EQ(events, (std::vector<std::string>{"before " + mdx, "after " + mdx}));
   EXPECT_EQ(title, "Indexing " + mdx + "...");
   EXPECT_TRUE(FileExist(mdx));
@@ -53,7 +53,7 @@ TEST_F(IndexTest, CancelledBuildLeavesTheTableWithoutIndex) {
   ConfigureEntryTable(tips_);
   tips_.OnBeforeMakeIndex = [](const std::string&, bool& cancel) { cancel = true; };
   tips_.Open();
-  EXPECT_FALSE(FileExist(Path("tips.MDX")));
+  EXPECT_FALSE(FileExist(Path("tips.mdx")));
   EXPECT_FALSE(tips_.SetOrderToTag("nodeid"));
   EXPECT_EQ(Code(), 221);
   tips_.Close();

@@ -30,7 +30,7 @@ class BuildTest : public EntryTableTest {
 
 TEST_F(BuildTest, AFailedBuildLeavesTheOldIndex) {
   MakeBigTable();
-  const auto before = ReadAll(Path("tips.MDX"));
+  const auto before = ReadAll(Path("tips.mdx"));
   const std::size_t files = FilesIn();
   struct Fault {
     IoOp op;
@@ -39,7 +39,7 @@ TEST_F(BuildTest, AFailedBuildLeavesTheOldIndex) {
   for (const Fault& f : faults) {
     int seen = 0;
     CurrentIoFaults().before = [&](IoOp op, const std::string& path) {
-      return op == f.op && path.find("tips.MDX.build-") != std::string::npos &&
+      return op == f.op && path.find("tips.mdx.build-") != std::string::npos &&
                      (f.nth == 0 || ++seen == f.nth)
                  ? ENOSPC
                  : 0;
@@ -48,7 +48,7 @@ TEST_F(BuildTest, AFailedBuildLeavesTheOldIndex) {
     EXPECT_FALSE(Reindex());
     CurrentIoFaults().before = nullptr;
     EXPECT_NE(Eng().errors.Code(), 0);
-    EXPECT_EQ(ReadAll(Path("tips.MDX")), before) << "fault " << static_cast<int>(f.op) << " " << f.nth;
+    EXPECT_EQ(ReadAll(Path("tips.mdx")), before) << "fault " << static_cast<int>(f.op) << " " << f.nth;
     EXPECT_EQ(FilesIn(), files) << "the temporary file is removed";
     // The old index is open again, in the same order.
     EXPECT_EQ(CurrentTag(), "LIST");
@@ -69,10 +69,10 @@ TEST_F(BuildTest, AddIndexTagRebuildsWithTheNewTagOrNotAtAll) {
   EXPECT_TRUE(Find("A"));
   EXPECT_EQ(RecNo(), 2);
   // A tag that cannot be built leaves the file as it was.
-  const auto before = ReadAll(Path("tips.MDX"));
+  const auto before = ReadAll(Path("tips.mdx"));
   EXPECT_FALSE(AddIndexTag({"BAD", "nosuchfield", "", false, false}));
   EXPECT_NE(Eng().errors.Code(), 0);
-  EXPECT_EQ(ReadAll(Path("tips.MDX")), before);
+  EXPECT_EQ(ReadAll(Path("tips.mdx")), before);
   EXPECT_EQ(OpenIndex()->TagCount(), 4);
   EXPECT_EQ(CurrentTag(), "UPNAME");
   EXPECT_THAT(Problems(), IsEmpty());
@@ -85,14 +85,14 @@ TEST_F(BuildTest, AFailedFirstBuildLeavesNoIndex) {
   CurrentIoFaults().before = [](IoOp op, const std::string&) { return op == IoOp::kSync ? EIO : 0; };
   EXPECT_FALSE(MakeIndex(ParseIndexList(EntryList()), ""));
   CurrentIoFaults().before = nullptr;
-  EXPECT_EQ(FilesIn(), 1u) << "neither tips.MDX nor a temporary file";
+  EXPECT_EQ(FilesIn(), 1u) << "neither tips.mdx nor a temporary file";
   EXPECT_EQ(RecNo(), 1) << "the table stays on its record";
 }
 
 // A process killed in the middle of a build: the old index survives whole.
 TEST_F(BuildTest, AKilledBuildLeavesTheOldIndex) {
   MakeBigTable();
-  const auto before = ReadAll(Path("tips.MDX"));
+  const auto before = ReadAll(Path("tips.mdx"));
   for (int kill_at : {1, 10, 25}) {
     fflush(nullptr);
     pid_t child = fork();
@@ -110,14 +110,14 @@ TEST_F(BuildTest, AKilledBuildLeavesTheOldIndex) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 9) << "killed at write " << kill_at;
-    EXPECT_EQ(ReadAll(Path("tips.MDX")), before);
+    EXPECT_EQ(ReadAll(Path("tips.mdx")), before);
   }
   // The index opens and checks clean; the next build removes what the killed ones left.
   ASSERT_TRUE(SetIndexTo(""));
   EXPECT_THAT(Problems(), IsEmpty());
   EXPECT_GT(FilesIn(), 2u);
   ASSERT_TRUE(Reindex());
-  EXPECT_EQ(FilesIn(), 2u) << "tips.dbf and tips.MDX";
+  EXPECT_EQ(FilesIn(), 2u) << "tips.dbf and tips.mdx";
 }
 
 TEST_F(BuildTest, ProductionIndexByModeWithTheTable) {
@@ -131,10 +131,10 @@ TEST_F(BuildTest, ProductionIndexByModeWithTheTable) {
   a.before_make = [&](const std::string& path, bool&) { events.push_back("before " + path); };
   a.after_make = [&](const std::string& path) { events.push_back("after " + path); };
   a.progress = [&](const std::string& title, int percent) {
-    EXPECT_EQ(title, "Indexing " + Path("tips.MDX") + "...");
+    EXPECT_EQ(title, "Indexing " + Path("tips.mdx") + "...");
     steps.push_back(percent);
   };
-  const std::string mdx = Path("tips.MDX");
+  const std::string mdx = Path("tips.mdx");
 
   // ciNotFound: a missing file is built, then opened.
   ASSERT_TRUE(ActivateTableIndex(a)) << Eng().errors.TakeMessage();

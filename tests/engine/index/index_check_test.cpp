@@ -25,9 +25,9 @@ TEST_P(CheckTest, ReportsTheDamage) {
   GetParam().apply(index, bytes);
   if (!bytes.empty()) {
     ASSERT_TRUE(CloseIndex());
-    auto file = ReadAll(Path("tips.MDX"));
+    auto file = ReadAll(Path("tips.mdx"));
     for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) file[2048 + bytes[i]] = bytes[i + 1];
-    WriteAll(Path("tips.MDX"), file);
+    WriteAll(Path("tips.mdx"), file);
     ASSERT_TRUE(SetIndexTo(""));
   }
   EXPECT_EQ(Problems(), GetParam().problems) << GetParam().what;

@@ -35,7 +35,7 @@ TEST(IndexListTest, ParsesAndDescribesTagLines) {
 
 TEST_F(EntryTableTest, EmptyTableGetsThreeEmptyTags) {
   MakeEntryTable({});
-  EXPECT_EQ(ReadAll(Path("tips.MDX")).size(), 8192u);
+  EXPECT_EQ(ReadAll(Path("tips.mdx")).size(), 8192u);
   EXPECT_EQ(CurrentTag(), "NODEID");
   EXPECT_EQ(CurrentOrder(), 1);
   EXPECT_THAT(Forward(), IsEmpty());
@@ -232,9 +232,9 @@ TEST_F(EntryTableTest, FindOnDescendingAndDateTags) {
 
 TEST_F(EntryTableTest, ReplaceMovesTheChangedKeysOnly) {
   MakeEntryTable({{0, 1, "one"}, {0, 2, "two"}, {1, 3, "three"}});
-  auto before = ReadAll(Path("tips.MDX"));
+  auto before = ReadAll(Path("tips.mdx"));
   ASSERT_TRUE(Go(2) && Replace());  // nothing changed
-  EXPECT_EQ(ReadAll(Path("tips.MDX")), before)
+  EXPECT_EQ(ReadAll(Path("tips.mdx")), before)
       << "a record whose keys did not change leaves the index as it was";
 
   ASSERT_TRUE(AddEntry(1, 4, "four"));
@@ -264,7 +264,7 @@ TEST_F(EntryTableTest, KeysChangedBehindTheIndexAreReported) {
   EXPECT_FALSE(Replace());
   EXPECT_EQ(Eng().errors.Code(), 212);
   EXPECT_EQ(Eng().errors.Detail(),
-            "Key: \"77\" not in index: " + Path("tips.MDX") + " [tag: NODEID]. [SyncIndex-1] Record: 2");
+            "Key: \"77\" not in index: " + Path("tips.mdx") + " [tag: NODEID]. [SyncIndex-1] Record: 2");
   // In another order the replace goes on until the remembered entry is missing.
   ASSERT_TRUE(SetOrderToTag("LIST"));
   ASSERT_TRUE(Go(2));
@@ -272,7 +272,7 @@ TEST_F(EntryTableTest, KeysChangedBehindTheIndexAreReported) {
   EXPECT_FALSE(Replace());
   EXPECT_EQ(Eng().errors.Code(), 254);
   EXPECT_EQ(Eng().errors.Detail(),
-            "Record number 2 not found in index. " + Path("tips.MDX") + " [tag: NODEID] [CompareKeys]");
+            "Record number 2 not found in index. " + Path("tips.mdx") + " [tag: NODEID] [CompareKeys]");
 }
 
 TEST_F(EntryTableTest, PackRebuildsTheIndexWithTheNewRecordNumbers) {

@@ -114,16 +114,16 @@ TEST_F(UpkeepTest, AFailedAppendTakesItsKeysOutAgain) {
   MakeEntryTable(rows);
   CloseAllAreas();
   const auto dbf = ReadAll(Path("tips.dbf"));
-  const auto mdx = ReadAll(Path("tips.MDX"));
+  const auto mdx = ReadAll(Path("tips.mdx"));
   int failures = 0;
   for (int fail_at = 1; fail_at < 40; ++fail_at) {
     WriteAll(Path("tips.dbf"), dbf);
-    WriteAll(Path("tips.MDX"), mdx);
+    WriteAll(Path("tips.mdx"), mdx);
     OpenTable();
     ASSERT_TRUE(SetIndexTo(""));
     int writes = 0;
     CurrentIoFaults().before = [&](IoOp op, const std::string& path) {
-      return op == IoOp::kWrite && path.ends_with(".MDX") && ++writes == fail_at ? EIO : 0;
+      return op == IoOp::kWrite && path.ends_with(".mdx") && ++writes == fail_at ? EIO : 0;
     };
     bool appended = AddEntry(1, 21, "new");
     CurrentIoFaults().before = nullptr;

@@ -80,11 +80,11 @@ TEST_F(TvdbfIndexTest, IndexKeysFindAndUpkeepThroughTheTool) {
 TEST_F(TvdbfIndexTest, CheckReportsEveryProblem) {
   const std::string t = MakeTips();
   // NODEID's root leaf is the first block: swap its first two entries.
-  auto mdx = ReadAll(Path("tips.MDX"));
+  auto mdx = ReadAll(Path("tips.mdx"));
   std::vector<unsigned char> first(mdx.begin() + 2056, mdx.begin() + 2072);
   std::copy(mdx.begin() + 2072, mdx.begin() + 2088, mdx.begin() + 2056);
   std::copy(first.begin(), first.end(), mdx.begin() + 2072);
-  WriteAll(Path("tips.MDX"), mdx);
+  WriteAll(Path("tips.mdx"), mdx);
   // And change record 3's keywords behind the index's back.
   auto dbf = ReadAll(t);
   const std::size_t header = dbf[8] | (dbf[9] << 8), length = dbf[10] | (dbf[11] << 8);
@@ -96,7 +96,7 @@ TEST_F(TvdbfIndexTest, CheckReportsEveryProblem) {
             "NODEID: node at page 4: key of record 1 out of order\n"
             "LIST: record 3 is entered under \"Alpha\", its key is \"Zlpha\"\n");
   // A file that cannot be opened is reported too.
-  WriteAll(Path("tips.MDX"), std::vector<unsigned char>(100, 0));
+  WriteAll(Path("tips.mdx"), std::vector<unsigned char>(100, 0));
   c = Tool("check " + t);
   EXPECT_EQ(c.status, 1);
   EXPECT_THAT(c.out, HasSubstr("Unable to open index"));
