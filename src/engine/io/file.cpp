@@ -28,7 +28,9 @@ IoFaults& CurrentIoFaults() {
   return faults;
 }
 
-File::File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) { other.fd_ = -1; }
+File::File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
+  other.fd_ = -1;
+}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
@@ -137,8 +139,10 @@ std::int64_t File::Size() const {
 bool SyncDirectory(const std::string& path_in_directory) {
   std::string dir = ".";
   auto slash = path_in_directory.find_last_of('/');
-  if (slash == 0) dir = "/";
-  else if (slash != std::string::npos) dir = path_in_directory.substr(0, slash);
+  if (slash == 0)
+    dir = "/";
+  else if (slash != std::string::npos)
+    dir = path_in_directory.substr(0, slash);
   int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
   bool ok = ::fsync(fd) == 0;
@@ -149,6 +153,13 @@ bool SyncDirectory(const std::string& path_in_directory) {
 bool RenameFile(const std::string& from, const std::string& to) {
   if (Injected(IoOp::kRename, from)) return false;
   if (std::rename(from.c_str(), to.c_str()) != 0) return false;
+  return SyncDirectory(to);
+}
+
+bool File::RenameTo(const std::string& to) {
+  if (Injected(IoOp::kRename, path_)) return false;
+  if (std::rename(path_.c_str(), to.c_str()) != 0) return false;
+  path_ = to;
   return SyncDirectory(to);
 }
 

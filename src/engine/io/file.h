@@ -59,6 +59,9 @@ class File {
   bool Sync();
   // The file's size, or -1.
   std::int64_t Size() const;
+  // Renames this open file over `to` as RenameFile does; the file keeps its
+  // descriptor and lock and is known by the new name from then on.
+  bool RenameTo(const std::string& to);
 
  private:
   int fd_ = -1;
@@ -71,7 +74,9 @@ bool RenameFile(const std::string& from, const std::string& to);
 bool SyncDirectory(const std::string& path_in_directory);
 
 // Little-endian helpers for the on-disk integers.
-inline std::uint16_t GetLe16(const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint16_t GetLe16(const unsigned char* p) {
+  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 inline std::uint32_t GetLe32(const unsigned char* p) {
   return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
          (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);

@@ -7,10 +7,12 @@
 
 #include <unistd.h>
 
+#include "dbf/area_util.h"
 #include "dbf/fieldbuf.h"
 #include "dbf/workarea.h"
 #include "engine.h"
 #include "errors/errors.h"
+#include "memo/memorenumber.h"
 #include "memo/memotext.h"
 
 namespace tv {
@@ -131,6 +133,12 @@ bool OpenMemoForArea(WorkArea& area) {
   }
   auto memo = std::make_unique<MemoArea>();
   if (!memo->file.Open(FindMemoPath(area), area.info.version, area.exclusive, area.read_only)) return false;
+  // A memo pack that ended before the table had all its new block numbers is
+  // finished here. A read-only open leaves it to the next open for writing.
+  if (!area.read_only && HasPackMark(memo->file)) {
+    if (!RenumberFromLayout(area, memo->file)) return false;
+    if (area.rec_no >= 1 && area.rec_no <= area.rec_count && !ReadRecord(area, area.rec_no)) return false;
+  }
   area.memo_ext = std::move(memo);
   return true;
 }

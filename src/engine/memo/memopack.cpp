@@ -14,16 +14,18 @@
 // Order of the steps, so that a crash at any moment leaves a table whose memo
 // references fit the memo file under the table's name:
 //   1. Build the complete new file under the "$$$" name, with the new block
-//      numbers kept in memory only; flush it to disk. Until step 2 the old
+//      numbers kept in memory only and the unfinished-pack mark set in its
+//      header (memo/memorenumber.h); flush it to disk. Until step 2 the old
 //      file and the table are untouched (a crash leaves a stale "$$$" file,
 //      which the next pack replaces).
 //   2. Rename the "$$$" file over the memo file (atomic; the directory is
 //      flushed). The old file is never deleted first, so a memo file exists
 //      under the table's name at every moment.
 //   3. Write the new block numbers into the table and flush it.
-// Only a crash inside step 3 can leave records whose numbers are still the
-// old ones next to the new file; steps 1 and 2 keep that window to the time
-// it takes to write the numbers themselves.
+//   4. Clear the mark and flush the memo file.
+// A crash after step 2 and before step 4 leaves the mark on the new file;
+// the next open of the table for writing (memoarea.cpp) then gives every
+// record the number the new file's layout assigns it, and clears the mark.
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -36,6 +38,7 @@
 #include "engine.h"
 #include "errors/errors.h"
 #include "memo/memoarea.h"
+#include "memo/memorenumber.h"
 
 namespace tv {
 
@@ -146,7 +149,7 @@ bool BuildPackedFile(WorkArea& area, MemoArea& memo, const std::string& tmp, std
       if (new_block != block) refs.push_back(NewRef{rec, i + 1, new_block});
     }
   }
-  if (!out.UpdateNextFree("PackMemo")) return false;
+  if (!out.UpdateNextFree("PackMemo") || !SetPackMark(out, true, "PackMemo")) return false;
   if (!out.file().Sync()) return RaiseOsError(tmp + " [PackMemo]"), false;
   out.Close();
   return true;
@@ -213,8 +216,13 @@ bool PackMemoForArea(WorkArea& area) {
     area.memo_ext.reset();
     return false;
   }
-  if (!numbers_ok) Eng().errors.Raise(code, detail);
-  return numbers_ok;
+  if (!numbers_ok) {
+    Eng().errors.Raise(code, detail);
+    return false;
+  }
+  if (!SetPackMark(memo->file, false, kOp)) return false;
+  if (!memo->file.file().Sync()) return RaiseOsError(path + " [" + std::string(kOp) + "]"), false;
+  return true;
 }
 
 bool PackMemoFile() {
