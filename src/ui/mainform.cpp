@@ -410,9 +410,8 @@ void Tmainform::SetShortcutHints() {
 }
 
 void Tmainform::ShowSelectedEntry() {
-  // A window that was never activated has no focused control yet: the tree
-  // takes it, as it would on the first activation.
-  if (!focusWidget()) tv_->setFocus();
+  // Before any control has the focus this only refreshes the row count; the
+  // status panels keep the start-up's texts (user name, tree notice).
   tvClick(this);
 }
 

@@ -259,7 +259,7 @@ void EntryDisplayTest::captionsFollowTheSelection() {
   WriteEntries(dir.path(), {Folder(1, 0, "Docs"), tip});
   Started w(dir.path());
   MenuCaptions& c = w->Captions();
-  // Start-up ends on the top node: case T.
+  Click(*w, w->tv()->topLevelItem(0));
   QCOMPARE(c.Item(kPopupNewFolder)->text(), QStringLiteral("New Folder under My-Data"));
   QVERIFY(c.Button(kButtonRefresh)->isEnabled());
 

@@ -214,7 +214,8 @@ void MainformTest::firstStartInEmptyDirectory() {
     QCOMPARE(w.State().TreeTopName, QStringLiteral("My-Data"));
     QVERIFY(w.State().DeleteConfirmation);
     QCOMPARE(w.State().QuickFindSecs, 5);
-    QCOMPARE(w.StatusText(0), QStringLiteral("Refreshing Tree standby..."));
+    // The tree notice is replaced by the user-name setting, off at first start.
+    QCOMPARE(w.StatusText(0), QString());
     QVERIFY(w.tv()->isEnabled());
     Settings& s = w.SettingsTable();
     QCOMPARE(s.Dbf().RecCount(), 1);

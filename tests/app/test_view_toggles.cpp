@@ -88,11 +88,12 @@ void ViewTogglesTest::switchesStoredAtOnceAndAppliedAtNextStart() {
     QCOMPARE(w->StatusText(4), QStringLiteral("Entry 1 of 2"));
     QVERIFY(!Button(*w, "wordwraptoolbutton")->isChecked());
     QCOMPARE(w->tzMemo1()->lineWrapMode(), QPlainTextEdit::NoWrap);
-    // The start-up's tree click has cleared the user name; the button stays down.
+    QCOMPARE(w->StatusText(0), w->State().LoggedInUser);
+    // A click in the tree clears the user name; the button stays down. The
+    // row count follows the entry shown: its physical record number.
+    Click(*w, Node(w->tv(), QStringLiteral("Note")));
     QCOMPARE(w->StatusText(0), QString());
     QVERIFY(Button(*w, "displayuidtoolbutton")->isChecked());
-    // The row count follows the entry shown: its physical record number.
-    Click(*w, Node(w->tv(), QStringLiteral("Note")));
     QCOMPARE(w->StatusText(4), QStringLiteral("Entry 2 of 2"));
     // And back off.
     Click(*w, Node(w->tv(), QStringLiteral("Note")));
