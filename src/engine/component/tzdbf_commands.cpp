@@ -154,7 +154,9 @@ std::string TTzDbf::ReadMemo(int index) {
   if (block <= 0) return std::string();
   std::string text;
   if (!CreateBlobStreamAt(f.number, static_cast<std::uint64_t>(block), Oem())) return std::string();
-  std::string buf(kMemoChunk, '\0');
+  // One chunk buffer for every memo read: a fresh 32 KB buffer per memo
+  // (allocated and zeroed) cost more than reading a typical memo.
+  static thread_local std::string buf(kMemoChunk, '\0');
   for (;;) {
     std::int64_t got = ReadBlobStream(buf.data(), buf.size());
     if (got < 0) {
