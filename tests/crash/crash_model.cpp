@@ -1,0 +1,181 @@
+#include "crash_model.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "component/tzdbf.h"
+
+namespace crash {
+
+void ConfigureEntryTable(tv::TTzDbf& t, const std::string& dir) {
+  t.SetDbfFileName(dir + "/tips.dbf");
+  t.DbfFields = {"parentid,N,10,0", "nodeid,N,10,0",   "keywords,C,60,0", "is_tip,L,1,0", "is_folder,L,1,0",
+                 "is_html,L,1,0",   "favourite,C,1,0", "ctime,C,25,0",    "info,M,10,0",  "faccess,D,8,0"};
+  t.IndexList = {"NODEID,F,F,nodeid", "", "PARENTID,F,F,parentid", "", "LIST,F,F,keywords", ""};
+  t.CreateIndex = tv::TCreateIndex::ciNotFound;
+  t.SetExclusive(true);
+  t.SetHideDeletedRecs(true);
+  t.AutoFixRecCount = true;
+  t.TableLanguage = tv::TTableLanguage::tlOem;
+  t.ShowProgress = false;
+  t.OnNotice = [](const std::string&) {};
+}
+
+std::uint64_t Mix(std::uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+std::string Keywords(int id, int ver) {
+  return "n" + std::to_string(id) + "v" + std::to_string(ver);
+}
+
+int ParentOf(int id) {
+  return id % 7;
+}
+
+bool ParseKeywords(const std::string& keywords, int& id, int& ver) {
+  return std::sscanf(keywords.c_str(), "n%dv%d", &id, &ver) == 2 && Keywords(id, ver) == keywords;
+}
+
+// Lengths around the block boundaries, short and multi-block texts, and now
+// and then none; letters of both code pages and line breaks.
+std::string Text(int id, int ver) {
+  std::uint64_t h = Mix(static_cast<std::uint64_t>(id) * 1000003u + static_cast<std::uint64_t>(ver));
+  static const std::size_t kBoundary[] = {503, 504, 505, 1016, 1017, 32767};
+  std::size_t length;
+  switch (h % 20) {
+    case 0:
+    case 1:
+      length = 0;
+      break;
+    case 2:
+    case 3:
+      length = kBoundary[(h >> 8) % 6];
+      break;
+    case 4:
+      length = 5000 + (h >> 8) % 4000;
+      break;
+    default:
+      length = 1 + (h >> 8) % (h % 2 ? 80 : 2500);
+  }
+  static const char kChars[] = "abcdefghijklmnopqrstuvwxyz ABC0123456789\r\n\xE9\xFC\xC4\xDF";
+  std::string text(length, ' ');
+  for (std::size_t i = 0; i < length; ++i) {
+    h = Mix(h);
+    text[i] = kChars[h % (sizeof kChars - 1)];
+  }
+  return text;
+}
+
+std::string Op::Line() const {
+  std::string line = std::string("B ") + kind;
+  if (kind == 'A' || kind == 'R' || kind == 'X') line += " " + std::to_string(id);
+  if (kind == 'A' || kind == 'R') line += " " + std::to_string(ver);
+  return line + "\n";
+}
+
+Log ReadLog(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string all((std::istreambuf_iterator<char>(in)), {});
+  Log log;
+  std::size_t at = 0;
+  while (true) {
+    std::size_t end = all.find('\n', at);
+    if (end == std::string::npos) break;  // a torn last line: never written whole
+    std::string line = all.substr(at, end - at);
+    at = end + 1;
+    if (line == "D") {
+      if (log.pending) log.done.push_back(*log.pending);
+      log.pending.reset();
+    } else if (line.rfind("B ", 0) == 0 && line.size() >= 3) {
+      Op op;
+      op.kind = line[2];
+      std::istringstream rest(line.substr(3));
+      rest >> op.id >> op.ver;
+      log.pending = op;
+    } else if (line.rfind("F ", 0) == 0) {
+      log.failure = line.substr(2);
+    }
+  }
+  return log;
+}
+
+void Model::Apply(const Op& op) {
+  switch (op.kind) {
+    case 'A':
+      versions_[op.id] = op.ver;
+      break;
+    case 'R':
+      versions_[op.id] = op.ver;
+      break;
+    case 'X':
+      if (op.id == 0)
+        --blanks_;
+      else
+        versions_.erase(op.id);
+      break;
+    default:
+      break;
+  }
+}
+
+std::vector<std::string> Model::Check(const std::vector<Record>& records,
+                                      const std::optional<Op>& pending) const {
+  std::vector<std::string> problems;
+  auto pending_is = [&](char kind, int id) { return pending && pending->kind == kind && pending->id == id; };
+  std::set<int> seen;
+  int blanks = 0;
+  for (const Record& r : records) {
+    const std::string where =
+        "record " + std::to_string(r.recno) + " (node " + std::to_string(r.nodeid) + "): ";
+    if (r.nodeid == 0) {
+      ++blanks;
+      if (!r.keywords.empty() || !r.text.empty()) problems.push_back(where + "a blank record holds text");
+      continue;
+    }
+    if (!seen.insert(r.nodeid).second) problems.push_back(where + "appears twice");
+    int id = 0, ver = 0;
+    if (!ParseKeywords(r.keywords, id, ver) || id != r.nodeid) {
+      problems.push_back(where + "keywords \"" + r.keywords + "\" do not belong to it");
+      continue;
+    }
+    if (r.text != Text(id, ver))
+      problems.push_back(where + "text is not that of version " + std::to_string(ver));
+    if (r.parentid != ParentOf(id)) problems.push_back(where + "wrong parent id");
+    auto it = versions_.find(id);
+    bool ok = false;
+    if (it != versions_.end())
+      ok = ver == it->second || (pending_is('R', id) && pending->ver == ver);
+    else
+      ok = pending_is('A', id) && pending->ver == ver;
+    if (!ok) problems.push_back(where + "holds version " + std::to_string(ver) + ", which was never saved");
+  }
+  for (const auto& [id, ver] : versions_) {
+    if (!seen.count(id) && !pending_is('X', id))
+      problems.push_back("node " + std::to_string(id) + " (version " + std::to_string(ver) + ") is lost");
+  }
+  bool blanks_ok = blanks == blanks_ || (pending && pending->kind == 'A' && blanks == blanks_ + 1) ||
+                   (pending_is('X', 0) && blanks == blanks_ - 1);
+  if (!blanks_ok)
+    problems.push_back(std::to_string(blanks) + " blank records where " + std::to_string(blanks_) +
+                       " were left");
+  return problems;
+}
+
+void Model::Reset(const std::vector<Record>& records) {
+  versions_.clear();
+  blanks_ = 0;
+  for (const Record& r : records) {
+    int id = 0, ver = 0;
+    if (r.nodeid == 0)
+      ++blanks_;
+    else if (ParseKeywords(r.keywords, id, ver))
+      versions_[id] = ver;
+  }
+}
+
+}  // namespace crash

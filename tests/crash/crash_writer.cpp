@@ -1,0 +1,203 @@
+// The writer: a process that changes the entry table through the table
+// component the way the application does, one operation after another, until
+// it is killed. Before each operation it logs "B ..." and once the operation
+// (with its FlushDbf) has returned, "D". The log is written with write(2)
+// straight into the file: a killed process loses nothing it wrote, so the
+// log needs no flush of its own (the test kills processes, it does not cut
+// the power).
+#include "crash_writer.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <map>
+
+#include "component/tzdbf.h"
+#include "crash_model.h"
+#include "engine.h"
+#include "io/file.h"
+#include "util/text.h"
+
+namespace crash {
+
+namespace {
+
+// Where the writer kills itself: just before the n-th file write, flush,
+// truncate or rename counted from the start of the (skip + 1)-th operation
+// of this kind.
+struct KillPoint {
+  char kind = 0;  // 0: never
+  int skip = 0;
+  long nth = 0;
+};
+
+class Writer {
+ public:
+  Writer(const std::string& dir, std::uint64_t seed, int log_fd, const KillPoint& kill)
+      : dir_(dir), rng_(seed), log_(log_fd), kill_(kill) {
+    ConfigureEntryTable(tips_, dir);
+    if (kill_.kind) {
+      tv::CurrentIoFaults().before = [this](tv::IoOp, const std::string&) {
+        if (armed_ && ++seen_ == kill_.nth) ::raise(SIGKILL);
+        return 0;
+      };
+    }
+  }
+
+  [[noreturn]] void Run(int max_ops) {
+    try {
+      Do(Op{'S'}, [&] {
+        tips_.Open();
+        return tips_.Pack();
+      });
+      Learn();
+      for (int i = 0; i < max_ops; ++i) Step();
+      tips_.Close();
+    } catch (const std::exception& e) {
+      Fail(std::string("exception: ") + e.what());
+    }
+    ::_exit(0);
+  }
+
+ private:
+  std::uint64_t Next() { return rng_ = Mix(rng_); }
+
+  void Say(const std::string& line) {
+    if (::write(log_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) ::_exit(5);
+  }
+
+  [[noreturn]] void Fail(const std::string& why) {
+    std::string message = tv::Eng().errors.TakeMessage();
+    for (char& c : message)
+      if (c == '\r' || c == '\n') c = ' ';
+    Say("F " + why + ": " + message + "\n");
+    ::_exit(3);
+  }
+
+  template <typename Fn>
+  void Do(const Op& op, Fn&& body) {
+    if (!armed_ && op.kind == kill_.kind && kill_.skip-- == 0) armed_ = true;
+    Say(op.Line());
+    if (!body()) Fail(op.Line().substr(0, op.Line().size() - 1));
+    Say("D\n");
+  }
+
+  // The live entries and blank records the table starts with.
+  void Learn() {
+    tips_.SetOrderToTag("NODEID");
+    for (tips_.GoTop(); !tips_.Eof(); tips_.Skip(1)) {
+      int id = 0, ver = 0;
+      if (tips_.FieldGetInt("nodeid") == 0)
+        ++blanks_;
+      else if (ParseKeywords(tv::RTrim(tips_.FieldGet("keywords")), id, ver))
+        live_[id] = ver;
+    }
+  }
+
+  // Puts the table on entry `id` (0: a blank record) by its node id.
+  bool FindEntry(int id) {
+    return tips_.SetOrderToTag("NODEID") && tips_.Find(std::to_string(id)) && !tips_.Eof() &&
+           tips_.FieldGetInt("nodeid") == id;
+  }
+
+  void Append() {
+    tips_.SetOrderToTag("NODEID");
+    tips_.GoBottom();  // the application's node id rule: the highest id + 1
+    const int id = tips_.FieldGetInt("nodeid") + 1;
+    const int ver = 1;
+    Do(Op{'A', id, ver}, [&] {
+      if (!tips_.AppendBlank()) return false;
+      tips_.ReplaceInt("parentid", ParentOf(id));
+      tips_.ReplaceInt("nodeid", id);
+      tips_.ReplaceStr("keywords", Keywords(id, ver));
+      tips_.ReplaceBool("is_tip", true);
+      tips_.ReplaceStr("favourite", "N");
+      tips_.ReplaceStr("ctime", "12/11/2026");
+      tips_.ReplaceStr("info", Text(id, ver));
+      return tips_.ReplaceRec() && tips_.FlushDbf();
+    });
+    live_[id] = ver;
+  }
+
+  int PickLive() {
+    auto it = live_.begin();
+    std::advance(it, static_cast<long>(Next() % live_.size()));
+    return it->first;
+  }
+
+  void Replace() {
+    const int id = PickLive();
+    const int ver = live_[id] + 1;
+    Do(Op{'R', id, ver}, [&] {
+      if (!FindEntry(id)) return false;
+      tips_.ReplaceStr("keywords", Keywords(id, ver));
+      tips_.ReplaceStr("info", Text(id, ver));
+      return tips_.ReplaceRec() && tips_.FlushDbf();
+    });
+    live_[id] = ver;
+  }
+
+  void Delete() {
+    const int id = blanks_ > 0 && Next() % 2 ? 0 : PickLive();
+    Do(Op{'X', id}, [&] { return FindEntry(id) && tips_.DeleteRec() && tips_.FlushDbf(); });
+    if (id == 0)
+      --blanks_;
+    else
+      live_.erase(id);
+  }
+
+  // Closes the table, removes its index (as the close after a maintenance
+  // run does) and opens it again, which builds the index anew.
+  void ReopenWithoutIndex() {
+    Do(Op{'O'}, [&] {
+      tips_.Close();
+      ::unlink((dir_ + "/tips.mdx").c_str());
+      ::unlink((dir_ + "/tips.MDX").c_str());
+      tips_.Open();
+      return true;
+    });
+  }
+
+  void Step() {
+    int r = static_cast<int>(Next() % 100);
+    if (live_.size() < 5) r = 0;
+    if (r < 30 && live_.size() > 90) r = 50;
+    if (r < 30)
+      Append();
+    else if (r < 50)
+      Replace();
+    else if (r < 70)
+      Delete();
+    else if (r < 80)
+      Do(Op{'P'}, [&] { return tips_.Pack(); });
+    else if (r < 88)
+      Do(Op{'M'}, [&] { return tips_.PackMemoFile(); });
+    else if (r < 94)
+      Do(Op{'I'}, [&] { return tips_.Reindex(); });
+    else
+      ReopenWithoutIndex();
+  }
+
+  std::string dir_;
+  std::uint64_t rng_;
+  int log_;
+  KillPoint kill_;
+  bool armed_ = false;
+  long seen_ = 0;
+  tv::TTzDbf tips_{"tips"};
+  std::map<int, int> live_;
+  int blanks_ = 0;
+};
+
+}  // namespace
+
+void RunWriter(const std::string& dir, std::uint64_t seed, char kill_kind, int kill_skip, long kill_nth,
+               const std::string& log_path, int max_ops) {
+  int fd = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) ::_exit(6);
+  tv::Eng().errors.SetReportAtOnce(false);
+  Writer(dir, seed, fd, KillPoint{kill_kind, kill_skip, kill_nth}).Run(max_ops);
+}
+
+}  // namespace crash
