@@ -40,9 +40,18 @@ void CloseOnTerminateSignal(QWidget* window) {
   ::sigaction(SIGINT, &action, nullptr);
 }
 
+// The web view's renderer refuses to start as root inside its sandbox; a
+// root session (a container, a fresh machine) still gets a working view.
+void AllowWebViewAsRoot() {
+  if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX")) {
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+  }
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  AllowWebViewAsRoot();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   tv::TvApplication app(argc, argv);
   tv::TvApplication::setApplicationName(QStringLiteral("tipvault"));
