@@ -1,7 +1,7 @@
-// tvdbf memo commands and the memo pieces of dump and append:
+// tvdbf memo commands and the memo piece of dump:
 //   packmemo TABLE                 rewrite the memo file keeping referenced memos
 //   memo TABLE RECNO FIELD         print one memo's text (UTF-8)
-// dump shows a memo field as its text; append writes a text as a new memo.
+// dump shows a memo field as its text.
 #include <cstdio>
 #include <string>
 
@@ -50,14 +50,6 @@ std::string MemoFieldJson(tv::WorkArea& area, const tv::FieldInfo& f) {
     return "null";
   }
   return text.empty() ? "null" : JsonQuote(tv::Cp1252ToUtf8(text));
-}
-
-bool SetMemoFromJson(int field, const JsonValue& v, std::string& why) {
-  if (v.kind != JsonValue::kString) return why = "expected text", false;
-  std::string text;
-  if (!tv::Utf8ToCp1252(v.text, text)) return why = "text not representable in Windows-1252", false;
-  tv::WorkArea* area = tv::CurrentTable();
-  return area && tv::WriteMemoText(field, area->oem, text);
 }
 
 void RegisterMemoCommands(std::vector<Command>& commands) {

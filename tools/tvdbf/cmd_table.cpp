@@ -1,8 +1,7 @@
-// tvdbf table commands: create, info, dump, append, delete, pack.
+// tvdbf table commands: create, info, dump, delete, pack.
+#include <algorithm>
 #include <charconv>
-#include <cmath>
 #include <cstdio>
-#include <iostream>
 #include <string>
 
 #include "codepage/codepage.h"
@@ -13,14 +12,11 @@
 #include "json.h"
 #include "memo/memofile.h"
 #include "tool.h"
-#include "util/dates.h"
 #include "util/text.h"
 
 namespace tvdbf {
 
 namespace {
-
-constexpr std::size_t kMaxLine = 16u << 20;
 
 bool ParseInt(const std::string& s, long long& v) {
   auto r = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -111,92 +107,6 @@ int Dump(const Options& options, const std::vector<std::string>& args) {
   return kOk;
 }
 
-// Sets one field of the field buffer from a JSON value; false with a reason.
-bool SetField(int field, const tv::FieldInfo& f, const JsonValue& v, std::string& why) {
-  if (v.kind == JsonValue::kNull) return true;
-  switch (f.type) {
-    case 'C': {
-      std::string text;
-      if (v.kind == JsonValue::kString) {
-        if (!tv::Utf8ToCp1252(v.text, text)) return why = "text not representable in Windows-1252", false;
-      } else if (v.kind == JsonValue::kNumber) {
-        text = v.text;
-      } else {
-        return why = "expected text", false;
-      }
-      if (text.size() > f.length) return why = "text longer than the field", false;
-      return tv::SetFieldText(field, text);
-    }
-    case 'N':
-    case 'F': {
-      if (v.kind != JsonValue::kNumber && v.kind != JsonValue::kString)
-        return why = "expected a number", false;
-      double d = 0;
-      std::string_view s = v.text;
-      while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-      while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-      auto r = std::from_chars(s.data(), s.data() + s.size(), d);
-      if (s.empty())
-        d = 0;
-      else if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(d))
-        return why = "not a number", false;
-      if (tv::EncodeNumber(d, f.length, f.decimals).find('*') != std::string::npos)
-        return why = "number too wide for the field", false;
-      if (f.decimals == 0 && std::fabs(d) > 2147483647.0) return why = "number out of range", false;
-      return tv::SetFieldNumber(field, d);
-    }
-    case 'L':
-      if (v.kind == JsonValue::kBool) return tv::SetFieldBool(field, v.boolean);
-      if (v.kind == JsonValue::kString && v.text.size() <= 1)
-        return tv::SetFieldBool(field, !v.text.empty() && tv::DecodeLogical(v.text[0]));
-      return why = "expected true or false", false;
-    case 'D': {
-      if (v.kind != JsonValue::kString) return why = "expected \"YYYYMMDD\" or \"\"", false;
-      if (v.text.empty()) return tv::SetFieldText(field, tv::EmptyDate());
-      tv::CivilDate date;
-      bool digits = v.text.size() == 8 && v.text.find_first_not_of("0123456789") == std::string::npos;
-      if (!digits || !tv::DecodeDate(tv::DateFromDToS(v.text), date) ||
-          tv::DToS(tv::DateFromDToS(v.text)) != v.text)
-        return why = "expected \"YYYYMMDD\" or \"\"", false;
-      return tv::SetFieldText(field, tv::DateFromDToS(v.text));
-    }
-    default:
-      return SetMemoFromJson(field, v, why);
-  }
-}
-
-int AppendRows(const Options& options, const std::vector<std::string>& args) {
-  if (args.size() != 1) return kUsage;
-  tv::SetCenturyOn();  // four-digit years in the field buffer: no century window
-  if (!OpenTable(options, args[0], false)) return EngineFailure();
-  tv::WorkArea& a = *tv::CurrentTable();
-  std::string line;
-  long line_no = 0;
-  while (std::getline(std::cin, line)) {
-    ++line_no;
-    if (line.size() > kMaxLine) return Failure("line " + std::to_string(line_no) + ": line too long");
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    JsonObject object;
-    std::string error;
-    if (!ParseJsonObject(line, object, error))
-      return Failure("line " + std::to_string(line_no) + ": " + error);
-    tv::ClearRecord();
-    for (const auto& [key, value] : object) {
-      std::string name;
-      int field = tv::Utf8ToCp1252(key, name) ? tv::FieldNo(name) : 0;
-      if (field == 0) return Failure("line " + std::to_string(line_no) + ": no field named " + key);
-      std::string why;
-      if (!SetField(field, a.info.fields[field - 1], value, why))
-        return tv::Eng().errors.Failed()
-                   ? EngineFailure()
-                   : Failure("line " + std::to_string(line_no) + ": " + key + ": " + why);
-    }
-    if (!tv::Append()) return EngineFailure();
-  }
-  if (!tv::FlushDbf()) return EngineFailure();
-  return kOk;
-}
-
 int Delete(const Options& options, const std::vector<std::string>& args) {
   if (args.size() < 2) return kUsage;
   std::vector<long long> records;
@@ -260,7 +170,6 @@ void RegisterTableCommands(std::vector<Command>& commands) {
   commands.push_back({"create", "TABLE NAME,TYPE,LENGTH,DECIMALS...", Create});
   commands.push_back({"info", "TABLE", Info});
   commands.push_back({"dump", "TABLE", Dump});
-  commands.push_back({"append", "TABLE  (JSON objects on standard input, one per line)", AppendRows});
   commands.push_back({"delete", "TABLE RECNO...", Delete});
   commands.push_back({"pack", "TABLE", PackTable});
 }

@@ -25,6 +25,7 @@ void Usage(const std::vector<tvdbf::Command>& commands) {
 int main(int argc, char* argv[]) {
   std::vector<tvdbf::Command> commands;
   tvdbf::RegisterTableCommands(commands);
+  tvdbf::RegisterWriteCommands(commands);
   tvdbf::RegisterEvalCommands(commands);
   tvdbf::RegisterMemoCommands(commands);
   tvdbf::RegisterIndexCommands(commands);

@@ -27,8 +27,10 @@ struct Command {
   int (*run)(const Options& options, const std::vector<std::string>& args);
 };
 
-// The commands of cmd_table.cpp: create, info, dump, append, delete, pack.
+// The commands of cmd_table.cpp: create, info, dump, delete, pack.
 void RegisterTableCommands(std::vector<Command>& commands);
+// The commands of cmd_write.cpp, through the table component: append, replace.
+void RegisterWriteCommands(std::vector<Command>& commands);
 // The command of cmd_eval.cpp: eval.
 void RegisterEvalCommands(std::vector<Command>& commands);
 
@@ -54,9 +56,7 @@ bool OpenProductionIndex();
 std::string RecordJson(tv::WorkArea& area);
 
 // cmd_memo.cpp: a memo field of the current record as JSON text ("null" when
-// empty), and a JSON text written as the current record's new memo.
+// empty).
 std::string MemoFieldJson(tv::WorkArea& area, const tv::FieldInfo& f);
-struct JsonValue;
-bool SetMemoFromJson(int field, const JsonValue& v, std::string& why);
 
 }  // namespace tvdbf

@@ -73,7 +73,7 @@ TEST_F(TvdbfTest, FailuresAndUsage) {
       {"dump " + Path("missing.dbf"), "", 1, "File not found"},
       {"append " + t, "{\"name\":\"toolong\"}\n", 1, "longer than the field"},
       {"append " + t, "{\"n\":1000}\n", 1, "too wide"},
-      {"append " + t, "{\"zz\":1}\n", 1, "no field named zz"},
+      {"append " + t, "{\"zz\":1}\n", 1, "Field 'ZZ' not found"},
       {"append " + t, "[1,2]\n", 1, "expected '{'"},
       {"append " + t, "{\"name\":\"\\ud800\"}\n", 1, "line 1"},
       {"append " + t, "{\"name\":\"\xff\"}\n", 1, "Windows-1252"},
