@@ -270,6 +270,16 @@ int main(int argc, char** argv) {
   for (const auto& [kind, n] : stats.pending) std::printf(" %c=%ld", kind, n);
   std::printf("\nmemo packs completed at open: %ld; tips.$$$ renamed: %ld\n", stats.memo_repairs,
               stats.dbt_renamed);
+  // Temporary files that kills left behind (a later build or pack replaces
+  // the fixed-name ones; index builds use unique names).
+  long strays = 0;
+  for (const auto& e : fs::directory_iterator(opt.dir)) {
+    const std::string name = e.path().filename().string();
+    if (e.is_regular_file() && name.rfind("tips.", 0) == 0 && name != "tips.dbf" && name != "tips.dbt" &&
+        name != "tips.mdx")
+      ++strays;
+  }
+  std::printf("temporary files left in the directory: %ld\n", strays);
   if (own_dir && !opt.keep) fs::remove_all(opt.dir);
   return 0;
 }
