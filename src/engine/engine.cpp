@@ -2,6 +2,9 @@
 
 #include <ctime>
 
+#include "index/index_ops.h"
+#include "memo/memoarea.h"
+
 namespace tv {
 
 namespace {
@@ -15,8 +18,11 @@ LocalTime SystemClock() {
   return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
+// Every engine comes with its memo and index units attached.
 Engine::Engine() : clock(SystemClock) {
   dates.window_start = clock().year - 70;
+  InstallMemoHooks(*this);
+  InstallIndexHooks(*this);
 }
 
 // Open tables are closed (headers written) before the engine goes away.
