@@ -195,10 +195,11 @@ bool RebuildOpenIndex(WorkArea& area, const std::vector<TagDef>& tags, const Mak
   const int code = Eng().errors.Code();
   const std::string detail = Eng().errors.Detail();
   if (!OpenIndexOn(area, path)) return false;
-  if (!order.empty()) {
-    ix = IndexOf(area);
-    if (Tag* tag = ix->index.FindTag(order)) SetOrderOn(area, tag->number);
-  }
+  // The order is restored by name; natural order stays natural (the reopen
+  // made tag 1 current).
+  ix = IndexOf(area);
+  Tag* tag = order.empty() ? nullptr : ix->index.FindTag(order);
+  if (order.empty() || tag) SetOrderOn(area, tag ? tag->number : 0);
   if (!built) {
     RaiseError(code ? code : 254, detail);
     return false;

@@ -288,6 +288,11 @@ TEST_F(EntryTableTest, PackRebuildsTheIndexWithTheNewRecordNumbers) {
   EXPECT_EQ(RecNo(), 2);
   EXPECT_EQ(GetFieldNumber(2), 4);
   EXPECT_EQ(Forward(), (Recs{1, 2, 3}));
+  // Natural order stays natural through a rebuild.
+  ASSERT_TRUE(SetOrderToTag(""));
+  ASSERT_TRUE(Reindex());
+  EXPECT_EQ(CurrentTag(), "");
+  EXPECT_EQ(CurrentOrder(), 0);
 }
 
 }  // namespace
