@@ -102,6 +102,9 @@ struct Correction {
   std::string notice;  // "" when the line needs none
 };
 
+// Names the case by its line, so test names stay readable and stable.
+void PrintTo(const Correction& c, std::ostream* os) { *os << '"' << c.line << '"'; }
+
 class FieldListCorrections : public ::testing::TestWithParam<Correction> {};
 
 TEST_P(FieldListCorrections, CorrectsWithNotice) {

@@ -74,6 +74,8 @@ struct Tamper {
   const char* text;
 };
 
+void PrintTo(const Tamper& t, std::ostream* os) { *os << t.what; }
+
 class DbfTamperTest : public DbfTest, public ::testing::WithParamInterface<Tamper> {};
 
 TEST_P(DbfTamperTest, OpenFailsCleanly) {

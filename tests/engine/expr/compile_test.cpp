@@ -43,6 +43,8 @@ std::string Show(const ExprValue& v) {
   }
 }
 
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.text; }
+
 class KeyCaseTest : public CompileTest, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(KeyCaseTest, CompilesAndEvaluates) {
@@ -129,6 +131,8 @@ struct ErrorCase {
   int code;
   const char* detail;
 };
+
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.text; }
 
 class ErrorCaseTest : public CompileTest, public ::testing::WithParamInterface<ErrorCase> {};
 

@@ -26,6 +26,8 @@ std::string Show(const ExprValue& v) {
   return s.str();
 }
 
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.text; }
+
 class LanguageTest : public ::testing::TestWithParam<ValueCase> {
  protected:
   void SetUp() override {

@@ -16,6 +16,9 @@ struct Damage {
   std::vector<std::string> problems;
 };
 
+// Names the case by what it damages, so test names stay readable and stable.
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.what; }
+
 class CheckTest : public EntryTableTest, public ::testing::WithParamInterface<Damage> {};
 
 TEST_P(CheckTest, ReportsTheDamage) {
