@@ -62,6 +62,8 @@ bool SyncFile(const std::string& path) {
 }
 
 constexpr char kBuildSuffix[] = ".build-";
+// How much of the table a build reads at once.
+constexpr std::size_t kBuildReadAhead = 256u << 10;
 
 // Removes "<index>.build-XXXXXX" files left by killed builds.
 void RemoveStaleBuilds(const std::string& final_path) {
@@ -140,6 +142,7 @@ bool BuildIndexFile(WorkArea& area, const std::vector<TagDef>& tags, const std::
   const bool eof = area.eof, bof = area.bof;
   const std::string title = "Indexing " + final_path + "...";
   WorkAreaKeySource records(area.number);
+  records.EnableReadAhead(kBuildReadAhead);
   const std::uint32_t count = records.RecordCount();
   // Reading is the first half of each tag's 100 steps.
   const std::uint32_t every = std::max<std::uint32_t>(2, 2 * (count / 100));

@@ -1,8 +1,10 @@
 #include "index/workarea_keys.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "codepage/codepage.h"
+#include "dbf/fieldbuf.h"
 #include "dbf/workarea.h"
 #include "engine.h"
 #include "expr/expr.h"
@@ -104,11 +106,42 @@ std::uint32_t WorkAreaKeySource::RecordCount() {
 }
 
 bool WorkAreaKeySource::GoRecord(std::uint32_t recno) {
+  if (read_ahead_bytes_ > 0 && ReadAhead(recno)) return true;
   int previous = CurrentArea();
   if (previous != area_ && !Select(area_)) return false;
   bool ok = GetDbfRecord(static_cast<std::int32_t>(recno));
   if (previous != area_) Select(previous);
   return ok;
+}
+
+// The record's bytes come from the chunk; the rest is what ReadRecord does
+// after its read. False (nothing changed) when the chunk cannot be read: the
+// ordinary read then reports what went wrong.
+bool WorkAreaKeySource::ReadAhead(std::uint32_t recno) {
+  WorkArea* area = AreaAt(area_);
+  if (area == nullptr || area->record.empty() || recno < 1 ||
+      recno > static_cast<std::uint32_t>(std::max<std::int32_t>(area->rec_count, 0)))
+    return false;
+  const std::size_t size = area->record.size();
+  if (recno < first_ || recno - first_ >= count_) {
+    const std::size_t left = static_cast<std::size_t>(area->rec_count) - recno + 1;
+    const std::size_t want = std::min(left, std::max<std::size_t>(1, read_ahead_bytes_ / size));
+    chunk_.resize(want * size);
+    count_ = 0;
+    if (area->file.ReadAt(area->info.RecordOffset(recno), chunk_.data(), chunk_.size()) !=
+        static_cast<ssize_t>(chunk_.size()))
+      return false;
+    first_ = recno;
+    count_ = static_cast<std::uint32_t>(want);
+  }
+  Eng().errors.ResetCode();
+  std::copy_n(chunk_.begin() + static_cast<std::ptrdiff_t>((recno - first_) * size), size,
+              area->record.begin());
+  area->eof = area->bof = false;
+  area->rec_no = static_cast<std::int32_t>(recno);
+  if (area->oem) OemToAnsiInPlace(reinterpret_cast<char*>(area->record.data()) + 1, size - 1);
+  RecordToFieldBuffer(*area);
+  return true;
 }
 
 }  // namespace tv

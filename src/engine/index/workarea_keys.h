@@ -3,6 +3,9 @@
 // evaluated on its current record.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "index/key_source.h"
 
 namespace tv {
@@ -17,10 +20,21 @@ class WorkAreaKeySource : public KeySource {
   // Reads record `recno` into the area's buffers (deleted records too).
   bool GoRecord(std::uint32_t recno) override;
 
+  // A build reads every record in order: with read-ahead on, GoRecord reads
+  // up to `bytes` of records with one read and serves the next records from
+  // that copy. Only for a source that lives no longer than one build, while
+  // nothing writes the table.
+  void EnableReadAhead(std::size_t bytes) { read_ahead_bytes_ = bytes; }
+
   int area() const { return area_; }
 
  private:
+  bool ReadAhead(std::uint32_t recno);
+
   int area_;
+  std::size_t read_ahead_bytes_ = 0;
+  std::vector<unsigned char> chunk_;  // records first_ .. first_ + count_ - 1
+  std::uint32_t first_ = 0, count_ = 0;
 };
 
 }  // namespace tv
