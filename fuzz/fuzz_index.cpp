@@ -84,7 +84,7 @@ const EntryTable& Table() {
     char dir[] = "/tmp/fuzz_index_opsXXXXXX";
     if (!mkdtemp(dir)) std::abort();
     e.dbf = std::string(dir) + "/tips.dbf";
-    e.mdx = std::string(dir) + "/tips.MDX";
+    e.mdx = std::string(dir) + "/tips.mdx";  // the extension takes the table's letter case
     tv::ScopedEngine engine;
     tv::Eng().errors.SetReportAtOnce(false);
     tv::InstallIndexHooks(tv::Eng());
@@ -106,6 +106,7 @@ const EntryTable& Table() {
     tv::CloseAllAreas();
     e.dbf_bytes = ReadFile(e.dbf);
     e.mdx_bytes = ReadFile(e.mdx);
+    if (e.mdx_bytes.empty()) std::abort();  // the built index is not where the inputs write
     return e;
   }();
   return t;
