@@ -147,6 +147,7 @@ bool Iteration(const Options& opt, std::uint64_t iseed, Model& model, Stats& sta
       static_cast<long>(std::exp(static_cast<double>(Mix(iseed + 4) % 10000) / 10000.0 * std::log(3000.0)));
   const auto delay = std::chrono::microseconds(Mix(iseed + 2) % 250000);
   const std::string log = dir + "/writer.log";
+  fs::remove(log);  // a writer killed before it opens its log must not leave the last one
 
   pid_t pid = fork();
   if (pid < 0) return std::perror("fork"), false;
