@@ -4,15 +4,16 @@
 // entry), after a build and after key upkeep has split and changed nodes, and
 // seek a key the way we do.
 //
-// Known limits of Perl XBase 1.05 (XBase::mdx), checked or skipped below:
-//   - it never decodes a key: numeric keys come back as the 12 stored bytes
-//     and date keys as the 8 bytes of a double, and a seek takes the raw key;
-//   - its seek compares those raw bytes as text, which agrees with the tag's
-//     order only where the stored bytes happen to sort the same way (non-
-//     negative whole numbers of equal digit count class, ascending tags); a
-//     seek among negative numbers, dates or in a descending tag lands wrong;
-//   - it does not know descending, unique or FOR tags; it just walks what is
-//     stored.
+// What Perl XBase 1.05 (XBase::mdx) does not do, so the checks below stay
+// within what it reads:
+//   - it never decodes a key: numeric keys come back as their 12 stored bytes
+//     and a seek takes raw key bytes, so the checks compare raw keys;
+//   - its seek compares those bytes as text (XBase::mdx never sets a key
+//     type), which is the tag's order for character keys and for the entry
+//     table's non-negative whole ids, but not for negative numbers, dates
+//     or descending tags; the entry table has none, so no seek here uses them;
+//   - it reads no descending, unique or FOR flags and just walks what is
+//     stored, which is why the walks compare entry by entry.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
