@@ -143,6 +143,10 @@ void TTzDbf::ActivateIndexes() {
   a.progress = OnIndexProgress;
   bool report = eng.errors.SetReportAtOnce(false);
   bool ok = ActivateIndex(a);
+  // A production-index flag set just now goes to disk with the new index, so
+  // that other programs (and a start after a crash) find the index too.
+  WorkArea* table = CurrentTable();
+  if (ok && !ReadOnly && table && table->change == ChangeState::kHeaderChanged) ok = tv::FlushDbf();
   eng.errors.SetReportAtOnce(report);
   if (!ok) throw DatasetError("Dataset error: " + eng.errors.TakeMessage());
 }

@@ -42,6 +42,7 @@ TEST_F(IndexTest, MissingIndexIsBuiltAtOpenWithItsEvents) {
   EXPECT_EQ(title, "Indexing " + mdx + "...");
   EXPECT_TRUE(FileExist(mdx));
   EXPECT_EQ(tips_.CurrentTag(), "NODEID");
+  EXPECT_EQ(Bytes("tips.dbf")[28], 1) << "the index flag is on disk while the table is open";
   tips_.Close();
 
   events.clear();
