@@ -87,7 +87,6 @@ const EntryTable& Table() {
     e.mdx = std::string(dir) + "/tips.mdx";  // the extension takes the table's letter case
     tv::ScopedEngine engine;
     tv::Eng().errors.SetReportAtOnce(false);
-    tv::InstallIndexHooks(tv::Eng());
     if (!tv::CreateDbf(e.dbf, 3,
                        {{"parentid", 'N', 10, 0}, {"nodeid", 'N', 10, 0}, {"keywords", 'C', 60, 0}}) ||
         !tv::Select(1) || !tv::Use(e.dbf + " EXCLUSIVE"))
@@ -125,7 +124,6 @@ void IndexOperations(const std::uint8_t* data, std::size_t size) {
 
   tv::ScopedEngine engine;
   tv::Eng().errors.SetReportAtOnce(false);
-  tv::InstallIndexHooks(tv::Eng());
   if (!tv::Select(1) || !tv::Use(t.dbf + " EXCLUSIVE")) return;
   tv::SetIgnoreDel(true);
   if (tv::SetIndexTo("")) {

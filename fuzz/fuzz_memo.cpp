@@ -98,7 +98,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   tv::ScopedEngine engine;
   tv::Eng().errors.SetReportAtOnce(false);
-  tv::InstallMemoHooks(tv::Eng());
   if (tv::Use(table_path + " EXCLUSIVE")) {
     tv::WorkArea& area = *tv::CurrentTable();
     ReadAll(area);

@@ -63,7 +63,6 @@ class MdxInterop : public ::testing::Test {
  protected:
   void SetUp() override {
     Eng().errors.SetReportAtOnce(false);
-    InstallIndexHooks(Eng());
     char tmpl[] = "/tmp/tvmdxinteropXXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;

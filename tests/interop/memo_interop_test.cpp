@@ -67,7 +67,6 @@ class MemoInterop : public ::testing::Test {
  protected:
   void SetUp() override {
     Eng().errors.SetReportAtOnce(false);
-    InstallMemoHooks(Eng());
   }
   void TearDown() override { CloseAllAreas(); }
   ScopedEngine engine_;

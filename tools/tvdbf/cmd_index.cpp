@@ -126,7 +126,6 @@ bool OpenProductionIndex() {
 }
 
 void RegisterIndexCommands(std::vector<Command>& commands) {
-  tv::InstallIndexHooks(tv::Eng());
   commands.push_back({"index", "TABLE NAME,D,U,EXPRESSION[|FOR]...", BuildIndex});
   commands.push_back({"reindex", "TABLE", Rebuild});
   commands.push_back({"keys", "TABLE TAG", Keys});

@@ -53,7 +53,6 @@ std::string MemoFieldJson(tv::WorkArea& area, const tv::FieldInfo& f) {
 }
 
 void RegisterMemoCommands(std::vector<Command>& commands) {
-  tv::InstallMemoHooks(tv::Eng());
   commands.push_back({"packmemo", "TABLE", PackMemo});
   commands.push_back({"memo", "TABLE RECNO FIELD", PrintMemo});
 }

@@ -1,7 +1,6 @@
 // The index link over the index unit's operations (index/index_ops.h).
 #include "component/index_link.h"
 
-#include "engine.h"
 #include "index/index_ops.h"
 
 namespace tv {
@@ -25,8 +24,6 @@ IndexOpenMode ModeOf(TCreateIndex mode) {
 }  // namespace
 
 bool ActivateIndex(const IndexActivation& activation) {
-  Engine& eng = Eng();
-  if (!eng.index_hooks.active) InstallIndexHooks(eng);
   IndexActivationOptions options;
   options.index_list = activation.index_list;
   options.mode = ModeOf(activation.mode);

@@ -29,7 +29,7 @@ struct IndexActivation {
 // With tags listed: sets the table's production-index flag and opens,
 // verifies or builds its index by the mode. With none: opens the existing
 // index when the table's header says it has one. False (with the engine
-// error) when the index cannot be had. Installs the index hooks when needed.
+// error) when the index cannot be had.
 bool ActivateIndex(const IndexActivation& activation);
 // Makes a tag (at most 10 characters, any letter case) the table's order; ""
 // selects natural order.

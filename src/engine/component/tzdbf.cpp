@@ -17,7 +17,6 @@
 #include "dbf/fieldbuf.h"
 #include "dbf/workarea.h"
 #include "engine.h"
-#include "memo/memoarea.h"
 #include "util/dates.h"
 #include "util/text.h"
 
@@ -86,7 +85,6 @@ void TTzDbf::Open() {
   if (Active()) return;
   if (file_name_.empty()) Check(kCursorNoFileName);
   Engine& eng = Eng();
-  if (!eng.memo_hooks.open) InstallMemoHooks(eng);
   const int previous = CurrentArea();
   if (!Select(0)) {
     std::string message = eng.errors.TakeMessage();

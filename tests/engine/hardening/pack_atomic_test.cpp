@@ -36,12 +36,6 @@ class FaultAt {
 
 class PackAtomicTest : public ComponentTest {
  protected:
-  void SetUp() override {
-    ComponentTest::SetUp();
-    InstallMemoHooks(Eng());
-    InstallIndexHooks(Eng());
-  }
-
   // The bytes an in-place pack leaves: the header with count and date, the
   // live records, 0x1A.
   static ByteVec Compacted(const ByteVec& b) {
