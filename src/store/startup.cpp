@@ -37,7 +37,11 @@ Startup::Startup(StartupView& view, Settings& settings, EntryTable& entries, Pro
       entries_(entries),
       state_(state),
       dialogs_(dialogs),
-      dir_(std::move(program_dir)) {}
+      progress_(dialogs, view.Window()),
+      dir_(std::move(program_dir)) {
+  progress_.Attach(entries_.Dbf());
+  progress_.Attach(settings_.Dbf());
+}
 
 QString Startup::File(const char* name) const {
   return dir_ + QLatin1Char('/') + QLatin1String(name);
@@ -63,7 +67,7 @@ void Startup::FormCreate() {
 }
 
 void Startup::SetFormSize() {
-  if (!settings_.Dbf().Active()) settings_.Dbf().Open();
+  progress_.Open(settings_.Dbf());
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QSize s = screen ? screen->size() : QSize(1024, 768);
   const int w = s.width(), h = s.height();
@@ -123,22 +127,22 @@ void Startup::OpenDataFiles() {
       return;  // opening the tables proceeds below
     }
   }
-  if (!entries_.Dbf().Active()) entries_.Dbf().Open();
-  if (!settings_.Dbf().Active()) settings_.Dbf().Open();
+  progress_.Open(entries_.Dbf());
+  progress_.Open(settings_.Dbf());
 }
 
 void Startup::SetUpEnvironment() {
   OpenDataFiles();
   view_.ShowStatusBar();
   state_.DeleteConfirmation = false;
-  if (!settings_.Dbf().Active()) settings_.Dbf().Open();
+  progress_.Open(settings_.Dbf());
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QSize s = screen ? screen->size() : QSize(1024, 768);
   // Today in the engine's date style, which start-up took from the user's
   // short date format: a locale format with month names ("d MMM yyyy") is no
   // date text the date field accepts.
   settings_.WriteFirstRunRecord(s.width(), s.height(), Today());
-  if (!entries_.Dbf().Active()) entries_.Dbf().Open();
+  progress_.Open(entries_.Dbf());
   entries_.Dbf().Pack();
 
   view_.Window()->setWindowTitle(Q(settings_.Text("apptitle")));

@@ -11,6 +11,8 @@
 #include <QString>
 #include <string>
 
+#include "store/indexprogress.h"
+
 class QTreeWidget;
 class QWidget;
 
@@ -95,6 +97,7 @@ class Startup {
   EntryTable& entries_;
   ProgramState& state_;
   Dialogs& dialogs_;
+  IndexProgress progress_;
   QString dir_;
   bool activated_ = false;
   bool started_ = false;
