@@ -202,11 +202,9 @@ void MainformTest::firstStartInEmptyDirectory() {
     w.show();
     w.FormActivate();
     QVERIFY2(w.StartUp().Started(), qPrintable(dialogs.messages.join('|')));
-    for (const char* f : {"tips.dbf", "tips.dbt", "sysvar.dbf"})
+    for (const char* f : {"tips.dbf", "tips.dbt", "tips.mdx", "sysvar.dbf"})
       QVERIFY2(QFile::exists(dir.filePath(QLatin1String(f))), f);
-    // The production index, once the index operations can build it.
-    if (w.Entries().Dbf().SetOrderToTag("NODEID"))
-      QVERIFY(QFile::exists(dir.filePath(QStringLiteral("tips.mdx"))));
+    for (const char* tag : {"NODEID", "PARENTID", "LIST"}) QVERIFY2(w.Entries().Dbf().SetOrderToTag(tag), tag);
     QCOMPARE(w.tv()->topLevelItemCount(), 1);
     QCOMPARE(w.tv()->topLevelItem(0)->text(0), QStringLiteral("My-Data"));
     QCOMPARE(w.tv()->topLevelItem(0)->childCount(), 0);
