@@ -44,11 +44,29 @@ bool SameName(std::string_view a, std::string_view b) {
   return SameText(RTrim(a), RTrim(b));
 }
 
+namespace {
+
+// Whether `text` holds `lower` (lower-case ASCII) at `at`, ignoring case.
+bool FoldedAt(std::string_view text, std::size_t at, std::string_view lower) {
+  if (text.size() - at < lower.size()) return false;
+  for (std::size_t i = 0; i < lower.size(); ++i)
+    if (FoldChar(text[at + i]) != lower[i]) return false;
+  return true;
+}
+
+}  // namespace
+
 bool is_html(std::string_view text) {
-  const std::string lower = FoldCase(text);
-  const bool closes =
-      lower.find("</html>") != std::string::npos && lower.find("</body>") != std::string::npos;
-  return closes || lower.find("<html>") != std::string::npos;
+  // One pass over the tags, without a lower-cased copy: tree building tests
+  // the text of every tip.
+  bool html_end = false, body_end = false;
+  for (std::size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+    if (FoldedAt(text, at, "<html>")) return true;
+    html_end = html_end || FoldedAt(text, at, "</html>");
+    body_end = body_end || FoldedAt(text, at, "</body>");
+    if (html_end && body_end) return true;
+  }
+  return false;
 }
 
 std::optional<long> NodeIdFromData(std::string_view data) {
@@ -76,9 +94,12 @@ std::string OrphanData(long nodeid) {
 }
 
 void SortByParentId(std::vector<EntryRecord>& records) {
-  std::stable_sort(records.begin(), records.end(), [](const EntryRecord& a, const EntryRecord& b) {
+  const auto before = [](const EntryRecord& a, const EntryRecord& b) {
     return a.parentid != b.parentid ? a.parentid < b.parentid : a.recno < b.recno;
-  });
+  };
+  // The PARENTID tag gives this order already.
+  if (!std::is_sorted(records.begin(), records.end(), before))
+    std::stable_sort(records.begin(), records.end(), before);
 }
 
 bool IsDuplicate(const std::vector<EntryRecord>& siblings, std::string_view name, EntryKind kind,

@@ -37,6 +37,8 @@ void EntryModelTest::htmlTest_data() {
   QTest::newRow("both closing tags") << "x</BODY>y</Html>" << true;
   QTest::newRow("plain") << "just a note about <b>bold</b>" << false;
   QTest::newRow("empty") << "" << false;
+  QTest::newRow("tag cut off by the end") << "x</body> and </htm" << false;
+  QTest::newRow("tag right after a stray <") << "a <<html> b" << true;
 }
 
 void EntryModelTest::htmlTest() {
