@@ -1,52 +1,56 @@
 #include "treebuild.h"
 
 #include <algorithm>
+#include <climits>
+#include <optional>
 #include <string>
-#include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "util/text.h"
 
 namespace tv {
 namespace {
 
-// Nodes by (folded text, id) for the nodes whose node data is a plain id
-// (every node but the orphans once they are marked).
+// Nodes by id, for the nodes whose node data is a plain id (every node but
+// the orphans once they are marked). A lookup compares the texts of the few
+// nodes that share an id (usually one) ignoring case.
 class NodeIndex {
  public:
   explicit NodeIndex(const NodeTree& tree) : tree_(tree) {}
 
-  void Add(int node, std::string_view text, long id) { map_[Key(text, id)].push_back(node); }
-
-  void Remove(int node, std::string_view text, long id) {
-    const auto it = map_.find(Key(text, id));
-    if (it == map_.end()) return;
-    auto& nodes = it->second;
-    nodes.erase(std::remove(nodes.begin(), nodes.end(), node), nodes.end());
+  void Add(int node, long id) { entries_.push_back({id, node}); }
+  // Once every node is added, before the first lookup.
+  void Seal() {
+    std::sort(entries_.begin(), entries_.end());
+    removed_.assign(static_cast<std::size_t>(tree_.size()), false);
   }
+  void Remove(int node) { removed_[static_cast<std::size_t>(node)] = true; }
 
   // The first node in display order whose text equals `text` ignoring case
   // and whose id is `id`.
   int Find(std::string_view text, long id) const {
-    const auto it = map_.find(Key(text, id));
-    if (it == map_.end() || it->second.empty()) return NodeTree::kNone;
-    const auto& nodes = it->second;
-    if (nodes.size() == 1) return nodes.front();
-    const std::unordered_set<int> wanted(nodes.begin(), nodes.end());
+    const auto first = std::lower_bound(entries_.begin(), entries_.end(), std::pair<long, int>(id, INT_MIN));
+    const auto end = std::find_if(first, entries_.end(), [id](const auto& e) { return e.first != id; });
+    const auto matches = [&](const std::pair<long, int>& e) {
+      return !removed_[static_cast<std::size_t>(e.second)] && SameText(tree_[e.second].text, text);
+    };
+    const auto match = std::find_if(first, end, matches);
+    if (match == end) return NodeTree::kNone;
+    if (std::find_if(match + 1, end, matches) == end) return match->second;
+    // Several (only with duplicate ids): the walk over the tree meets which first.
+    std::unordered_set<int> wanted;
+    for (auto it = match; it != end; ++it)
+      if (matches(*it)) wanted.insert(it->second);
     for (int i = tree_.first_root(); i != NodeTree::kNone; i = tree_.NextInDisplayOrder(i))
       if (wanted.count(i)) return i;
     return NodeTree::kNone;
   }
 
  private:
-  static std::string Key(std::string_view text, long id) {
-    std::string key = FoldCase(text);
-    key += '\0';
-    key += std::to_string(id);
-    return key;
-  }
   const NodeTree& tree_;
-  std::unordered_map<std::string, std::vector<int>> map_;
+  std::vector<std::pair<long, int>> entries_;  // (id, node), sorted once sealed
+  std::vector<bool> removed_;
 };
 
 }  // namespace
@@ -58,7 +62,7 @@ NodeTree BuildTree(const std::vector<EntryRecord>& records, std::string_view top
   NodeIndex index(tree);
   const int top =
       tree.Add(NodeTree::kNone, std::string(top_name), kImageTop, kImageTop, std::string(kTopNodeData));
-  index.Add(top, top_name, 0);
+  index.Add(top, 0);
 
   // Pass 1: one node per record, all under the top node.
   std::vector<std::string> names(records.size());
@@ -76,16 +80,24 @@ NodeTree BuildTree(const std::vector<EntryRecord>& records, std::string_view top
       continue;
     }
     const int node = tree.Add(top, names[r], image, selected, std::to_string(rec.nodeid));
-    index.Add(node, names[r], rec.nodeid);
+    index.Add(node, rec.nodeid);
   }
+  index.Seal();
 
-  // The record a Find on the NODEID tag lands on: the first of equal keys.
-  std::unordered_map<long, std::size_t> by_id;
-  by_id.reserve(records.size());
-  for (std::size_t r = 0; r < records.size(); ++r) {
-    const auto [it, inserted] = by_id.emplace(records[r].nodeid, r);
-    if (!inserted && records[r].recno < records[it->second].recno) it->second = r;
-  }
+  // The record a Find on the NODEID tag lands on: the first of equal keys,
+  // the lowest record number.
+  std::vector<std::size_t> by_id(records.size());
+  for (std::size_t r = 0; r < records.size(); ++r) by_id[r] = r;
+  std::sort(by_id.begin(), by_id.end(), [&](std::size_t a, std::size_t b) {
+    const EntryRecord &x = records[a], &y = records[b];
+    return x.nodeid != y.nodeid ? x.nodeid < y.nodeid : x.recno < y.recno;
+  });
+  const auto record_of = [&](long id) -> std::optional<std::size_t> {
+    const auto it = std::lower_bound(by_id.begin(), by_id.end(), id,
+                                     [&](std::size_t r, long want) { return records[r].nodeid < want; });
+    if (it == by_id.end() || records[*it].nodeid != id) return std::nullopt;
+    return *it;
+  };
 
   // Pass 2: move every node under its parent; mark the orphans.
   for (std::size_t r = 0; r < records.size(); ++r) {
@@ -93,18 +105,18 @@ NodeTree BuildTree(const std::vector<EntryRecord>& records, std::string_view top
     const EntryRecord& rec = records[r];
     if (rec.parentid == 0) continue;
     const std::string& name = names[r];
-    const auto parent_rec = by_id.find(rec.parentid);
-    if (parent_rec == by_id.end()) {
+    const std::optional<std::size_t> parent_rec = record_of(rec.parentid);
+    if (!parent_rec) {
       const int node = index.Find(name, rec.nodeid);
       if (node == NodeTree::kNone) continue;
       TreeNode& n = tree[node];
-      index.Remove(node, n.text, rec.nodeid);
+      index.Remove(node);
       n.image = n.selected_image = kImageOrphan;
       n.text = OrphanText(name, rec.nodeid);
       n.data = OrphanData(rec.nodeid);
       continue;
     }
-    const std::string& parent_name = names[parent_rec->second];
+    const std::string& parent_name = names[*parent_rec];
     const int child = index.Find(name, rec.nodeid);
     const int parent = index.Find(parent_name, rec.parentid);
     if (child == NodeTree::kNone || parent == NodeTree::kNone) continue;

@@ -7,9 +7,10 @@
 //   pass 2 moves every node with a parent under its parent's node, looked up
 //          by name and id, and marks the nodes whose parent record is missing
 //          as orphans.
-// Lookups go through a table keyed by (name ignoring case, id); when several
-// nodes share a key (only possible with duplicate node ids) the first of them
-// in display order wins, as a walk over the tree would find it.
+// Lookups go through a table of the nodes by id, comparing names ignoring
+// case; when several nodes have the name and id (only possible with duplicate
+// node ids) the first of them in display order wins, as a walk over the tree
+// would find it.
 #pragma once
 
 #include <functional>
