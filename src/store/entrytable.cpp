@@ -56,7 +56,15 @@ std::vector<EntryRecord> EntryTable::ReadInParentOrder(const std::function<void(
   dbf_.GoTop();
   while (!dbf_.Eof()) {
     if (pump) pump();
-    EntryRecord r = Current(false);
+    // Only what the tree shows: each field read costs a name lookup, and the
+    // memo read is the dearest of all.
+    EntryRecord r;
+    r.recno = dbf_.RecNo();
+    r.parentid = dbf_.FieldGetInt("parentid");
+    r.nodeid = dbf_.FieldGetInt("nodeid");
+    r.keywords = dbf_.FieldGet("keywords");
+    r.is_tip = dbf_.FieldGetBool("is_tip");
+    r.is_folder = dbf_.FieldGetBool("is_folder");
     // Only a tip below a folder is tested for HTML when the tree is built.
     if (r.parentid != 0 && !r.is_folder && r.is_tip) r.info = dbf_.FieldGet("info");
     records.push_back(std::move(r));

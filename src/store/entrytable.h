@@ -30,8 +30,10 @@ class EntryTable {
   EntryRecord Current(bool with_info);
 
   // Every visible record in PARENTID order (parent id, then record number),
-  // with the text of the tips that tree building tests for HTML. Leaves the
-  // PARENTID tag selected. `pump` runs before every record.
+  // with what tree building reads: the record number, both ids, the keywords,
+  // the kind flags and the text of the tips it tests for HTML (is_html,
+  // favourite and ctime stay empty). Leaves the PARENTID tag selected.
+  // `pump` runs before every record.
   std::vector<EntryRecord> ReadInParentOrder(const std::function<void()>& pump = {});
 
   // The children of a folder, read through the PARENTID tag.
