@@ -59,6 +59,7 @@ void DataTree::ReLoadTree() {
   if (parts_.set_status) parts_.set_status(0, QStringLiteral("Refreshing Tree standby..."));
   tv->setAutoExpandDelay(-1);
   if (parts_.pump) parts_.pump();
+  NodeTree tree;
   {
     BusyTree busy(tv);
     if (!entries_.Dbf().Active()) entries_.Dbf().Open();
@@ -67,7 +68,7 @@ void DataTree::ReLoadTree() {
     ResetBookmarksTree();
 
     const std::vector<EntryRecord> records = entries_.ReadInParentOrder(parts_.pump);
-    const NodeTree tree = BuildTree(records, ToAnsiLossy(state_.TreeTopName), parts_.pump);
+    tree = BuildTree(records, ToAnsiLossy(state_.TreeTopName), parts_.pump);
     FillTreeWidget(tv, tree, parts_.images, parts_.pump);
     populated_ = true;
     if (parts_.tzMemo1) parts_.tzMemo1->setEnabled(true);
@@ -79,17 +80,26 @@ void DataTree::ReLoadTree() {
   if (parts_.show_page) parts_.show_page(4);
   if (parts_.page_shown) parts_.page_shown();
   tv->viewport()->update();
-  Tree2XML();
+  // The widget holds exactly the tree just built: no need to read it back.
+  WriteTreeCache(tree, cache_file_, app_path_);
 }
 
 void DataTree::XML2Tree() {
   QTreeWidget* tv = parts_.tv;
   tv->clear();
+  const QString loading = QStringLiteral("Starting Application.....Loading :");
   int count = 0;
+  QString last;
+  // The status panel names the item being read. Only what is there when
+  // window messages run can be seen, so it is set at those moments and at
+  // the end rather than for every item.
   const NodeTree tree = ReadTreeCache(cache_file_, [&](const QString& text) {
-    if (parts_.set_status) parts_.set_status(1, QStringLiteral("Starting Application.....Loading :") + text);
-    if (parts_.pump && ++count % 512 == 0) parts_.pump();
+    last = text;
+    if (++count % 512 != 0) return;
+    if (parts_.set_status) parts_.set_status(1, loading + text);
+    if (parts_.pump) parts_.pump();
   });
+  if (parts_.set_status) parts_.set_status(1, loading + last);
   BusyTree busy(tv);
   FillTreeWidget(tv, tree, parts_.images, parts_.pump);
   populated_ = true;
