@@ -83,6 +83,7 @@ bool MdxFile::CreateMdxHeader(const std::string& path, const std::string& table_
   header_.fill(0);
   header_changed_ = false;
   path_.Clear();
+  cache_.Clear();
   if (Exists(path)) {
     if (!file_.Open(path, File::Mode::kReadWrite)) {
       RaiseOsError("Unable to open index: " + path + " [CreateMdxHeader]");
@@ -123,6 +124,7 @@ bool MdxFile::Open(const std::string& path) {
   header_.fill(0);
   header_changed_ = false;
   path_.Clear();
+  cache_.Clear();
   const std::string where = "Unable to open index: " + path + " [OpenIndex/Set_Index_To]";
   if (!file_.Open(path, File::Mode::kReadWrite)) {
     RaiseOsError(where);
@@ -149,6 +151,7 @@ bool MdxFile::Close() {
   bool ok = WriteHeader();
   file_.Close();
   path_.Clear();
+  cache_.Clear();
   return ok;
 }
 
@@ -173,6 +176,10 @@ bool MdxFile::SeekAndRead(std::uint32_t page, Block& node, const std::string& wh
     RaiseError(kCorrupted, message);
     return false;
   }
+  if (const unsigned char* cached = cache_.Find(page)) {
+    std::memcpy(node.data(), cached, kBlockSize);
+    return true;
+  }
   if (!file_.ReadExactAt(static_cast<std::uint64_t>(page) * kPageSize, node.data(), kBlockSize)) {
     if (errno == 0)
       RaiseError(kCorrupted, message);
@@ -180,6 +187,7 @@ bool MdxFile::SeekAndRead(std::uint32_t page, Block& node, const std::string& wh
       RaiseOsError(message);
     return false;
   }
+  cache_.Put(page, node.data());
   return true;
 }
 
@@ -193,11 +201,11 @@ bool MdxFile::SeekAndWrite(std::uint32_t page, Block& node, const std::string& w
     RaiseError(kCorrupted, message);
     return false;
   }
-  if (!file_.WriteAt(static_cast<std::uint64_t>(page) * kPageSize, node.data(), kBlockSize)) {
-    RaiseOsError(message);
-    return false;
-  }
-  return true;
+  if (Unchanged(page, node.data(), kBlockSize)) return true;
+  bool ok = file_.WriteAt(static_cast<std::uint64_t>(page) * kPageSize, node.data(), kBlockSize);
+  WroteBlock(page, node.data(), kBlockSize, ok);
+  if (!ok) RaiseOsError(message);
+  return ok;
 }
 
 bool MdxFile::ReadBlockPart(std::uint32_t page, unsigned char* out, std::size_t n) {
@@ -205,7 +213,15 @@ bool MdxFile::ReadBlockPart(std::uint32_t page, unsigned char* out, std::size_t 
     errno = 0;
     return false;
   }
-  return file_.ReadExactAt(static_cast<std::uint64_t>(page) * kPageSize, out, n);
+  const unsigned char* cached = cache_.Find(page);
+  Block block;
+  if (!cached) {
+    if (!file_.ReadExactAt(static_cast<std::uint64_t>(page) * kPageSize, block.data(), kBlockSize)) return false;
+    cache_.Put(page, block.data());
+    cached = block.data();
+  }
+  std::memcpy(out, cached, n);
+  return true;
 }
 
 bool MdxFile::WriteBlockPart(std::uint32_t page, const unsigned char* data, std::size_t n) {
@@ -213,7 +229,10 @@ bool MdxFile::WriteBlockPart(std::uint32_t page, const unsigned char* data, std:
     errno = EINVAL;
     return false;
   }
-  return file_.WriteAt(static_cast<std::uint64_t>(page) * kPageSize, data, n);
+  if (Unchanged(page, data, n)) return true;
+  bool ok = file_.WriteAt(static_cast<std::uint64_t>(page) * kPageSize, data, n);
+  WroteBlock(page, data, n, ok);
+  return ok;
 }
 
 bool MdxFile::AppendBlock(const Block& block, std::uint32_t& page) {
@@ -223,10 +242,38 @@ bool MdxFile::AppendBlock(const Block& block, std::uint32_t& page) {
     errno = EFBIG;
     return false;
   }
-  if (!file_.WriteAt(at, block.data(), kBlockSize)) return false;
-  page = static_cast<std::uint32_t>(at / kPageSize);
+  const auto at_page = static_cast<std::uint32_t>(at / kPageSize);
+  bool ok = file_.WriteAt(at, block.data(), kBlockSize);
+  WroteBlock(at_page, block.data(), kBlockSize, ok);
+  if (!ok) return false;
+  page = at_page;
   size_ = std::max(size_, at + kBlockSize);
   return true;
+}
+
+// A write of the bytes the file already holds changes nothing and is left
+// out (an anchor is rewritten after every insertion, mostly unchanged). The
+// cached copy is the file's, since every write goes through here.
+bool MdxFile::Unchanged(std::uint32_t page, const unsigned char* data, std::size_t n) {
+  const unsigned char* cached = cache_.Find(page);
+  return cached && std::memcmp(cached, data, n) == 0;
+}
+
+// Only blocks at even pages are read as nodes, so only they are cached (a
+// block appended to another program's odd-sized file lands at an odd page,
+// past every cached block). A failed write may have changed part of the
+// block, so its copy goes.
+void MdxFile::WroteBlock(std::uint32_t page, const unsigned char* data, std::size_t n, bool ok) {
+  if (page % 2 != 0) return;
+  const int err = errno;  // the failed write's, for the caller's message
+  if (!ok) {
+    cache_.Erase(page);
+  } else if (n == kBlockSize) {
+    cache_.Put(page, data);
+  } else {
+    cache_.Patch(page, data, n);
+  }
+  errno = err;
 }
 
 std::string MdxFile::TagName(int tag) const {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "index/block_cache.h"
 #include "index/mdx_layout.h"
 #include "io/file.h"
 
@@ -35,8 +36,15 @@ struct PathStack {
   const PathLevel* Find(std::uint32_t page) const;
 };
 
+// Blocks are read through a cache of recently used blocks (index/block_cache.h)
+// and written to the file and the cache together, so the file passes through
+// the same states in the same order as without it; a write that would leave
+// the block's bytes as they are is not made.
 class MdxFile {
  public:
+  // Blocks kept in the cache of an open file: 4 MB.
+  static constexpr std::size_t kCachedBlocks = 4096;
+
   MdxFile() = default;
   MdxFile(const MdxFile&) = delete;
   MdxFile& operator=(const MdxFile&) = delete;
@@ -84,6 +92,7 @@ class MdxFile {
   const std::string& path() const { return file_.path(); }
   std::uint64_t size() const { return size_; }
   PathStack& path_stack() { return path_; }
+  BlockCache& cache() { return cache_; }
 
   // "path [tag: NAME]", the way messages name a tag.
   std::string Where(const std::string& tag_name) const { return path() + " [tag: " + tag_name + "]"; }
@@ -94,12 +103,17 @@ class MdxFile {
     return header_.data() + mdx::kHdrTagTable + mdx::kTagEntrySize * tag;
   }
   void RebuildThreads();
+  // Whether the file already holds these `n` bytes at the start of `page`'s block.
+  bool Unchanged(std::uint32_t page, const unsigned char* data, std::size_t n);
+  // Brings the cached copy of `page`'s block in line with a write of its first `n` bytes.
+  void WroteBlock(std::uint32_t page, const unsigned char* data, std::size_t n, bool ok);
 
   File file_;
   std::array<unsigned char, mdx::kHeaderSize> header_{};
   bool header_changed_ = false;
   std::uint64_t size_ = 0;
   PathStack path_;
+  BlockCache cache_{kCachedBlocks};
 };
 
 // Finds the index file at `path`: the name as given, else its extension in

@@ -120,12 +120,17 @@ TEST_F(BTreeTest, TagsTakingTurnsOnThePathStackKeepTheirPlaces) {
   EXPECT_EQ(Eng().errors.Code(), 0);
 }
 
-// Random inserts and removals with many splits, checked against a model.
-TEST_F(BTreeTest, InsertAndRemoveFollowTheModel) {
+// Random inserts and removals with many splits, checked against a model;
+// with the block cache holding everything, two blocks (evicting at almost
+// every step) and nothing.
+class BTreeModelTest : public BTreeTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(BTreeModelTest, InsertAndRemoveFollowTheModel) {
   MemKeySource src;
   src.fields = {{"name", 'C', 100}, {"id", 'N', 10}};
   MdxIndex index(src);
   ASSERT_TRUE(Build(index, "t.mdx", {{"NAME", "name", "", false, false}, {"ID", "id", "", false, false}}));
+  index.file().cache().SetCapacity(GetParam());
   ASSERT_TRUE(index.Open(Path("t.mdx")));
   std::mt19937 rng(20260314);
   // Model: key -> records, later insertions in front of equal keys.
@@ -188,6 +193,9 @@ TEST_F(BTreeTest, InsertAndRemoveFollowTheModel) {
   EXPECT_EQ(ReadAll(Path("t.mdx")).size(), size);
   EXPECT_EQ(Walk(index, *index.GetTag(1)).size(), 1u);
 }
+
+INSTANTIATE_TEST_SUITE_P(CachedBlocks, BTreeModelTest, ::testing::Values(MdxFile::kCachedBlocks, 2, 0),
+                         [](const auto& info) { return "Blocks" + std::to_string(info.param); });
 
 TEST_F(BTreeTest, UniqueTagKeepsTheFirstRecordOfAKey) {
   MemKeySource src;
