@@ -36,8 +36,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "errors/errors.h"
@@ -49,6 +51,12 @@ namespace {
 constexpr int kDbase4HeaderSize = 24;
 constexpr int kDbase3HeaderSize = 513;
 constexpr int kFoxHeaderSize = 512;
+
+// Read-ahead window sizes: a read away from the last one fetches the small
+// window; each further read that moves forward from where the last one ended
+// doubles it, up to the large one.
+constexpr std::size_t kSmallWindow = 4096;
+constexpr std::size_t kLargeWindow = 256 * 1024;
 
 // Start of the last path component.
 std::size_t BaseStart(const std::string& path) {
@@ -183,6 +191,11 @@ bool MemoFile::Open(const std::string& path, unsigned char table_version, bool e
     return false;
   }
   path_ = path;
+  own_ = exclusive;
+  size_ = -1;
+  window_.clear();
+  window_at_ = next_read_ = 0;
+  ahead_ = 0;
   version_ = table_version;
   kind_ = MemoKindForVersion(table_version);
   block_size_ = kMemoBlockSize;
@@ -209,6 +222,69 @@ bool MemoFile::Open(const std::string& path, unsigned char table_version, bool e
 bool MemoFile::Close() {
   if (!file_.IsOpen()) return true;
   file_.Close();  // close(2) of a regular file reports nothing we could act on
+  size_ = -1;
+  window_.clear();
+  return true;
+}
+
+std::int64_t MemoFile::Size() const {
+  if (own_ && size_ >= 0) return size_;
+  std::int64_t size = file_.Size();
+  if (own_) size_ = size;
+  return size;
+}
+
+ssize_t MemoFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t n) {
+  if (!own_) return file_.ReadAt(offset, buffer, n);
+  auto* out = static_cast<unsigned char*>(buffer);
+  std::size_t done = 0;
+  while (done < n) {
+    const std::uint64_t at = offset + done;
+    if (at >= window_at_ && at < window_at_ + window_.size()) {
+      std::size_t k = std::min<std::uint64_t>(n - done, window_at_ + window_.size() - at);
+      std::memcpy(out + done, window_.data() + (at - window_at_), k);
+      done += k;
+      continue;
+    }
+    const bool forward = at >= next_read_ && at - next_read_ < kLargeWindow;
+    ahead_ = forward ? std::clamp(ahead_ * 2, kSmallWindow, kLargeWindow) : kSmallWindow;
+    if (n - done >= ahead_) {  // a large read goes straight to the caller
+      ssize_t got = file_.ReadAt(at, out + done, n - done);
+      if (got < 0) return -1;
+      done += static_cast<std::size_t>(got);
+      break;
+    }
+    window_.resize(ahead_);
+    ssize_t got = file_.ReadAt(at, window_.data(), ahead_);
+    if (got < 0) {
+      window_.clear();
+      return -1;
+    }
+    window_.resize(static_cast<std::size_t>(got));
+    window_at_ = at;
+    if (got == 0) break;  // the end of the file
+  }
+  next_read_ = offset + done;
+  return static_cast<ssize_t>(done);
+}
+
+bool MemoFile::ReadExactAt(std::uint64_t offset, void* buffer, std::size_t n) {
+  ssize_t got = ReadAt(offset, buffer, n);
+  if (got < 0) return false;
+  if (static_cast<std::size_t>(got) != n) {
+    errno = 0;
+    return false;
+  }
+  return true;
+}
+
+bool MemoFile::WriteAt(std::uint64_t offset, const void* data, std::size_t n) {
+  if (offset < window_at_ + window_.size() && offset + n > window_at_) window_.clear();
+  if (!file_.WriteAt(offset, data, n)) {
+    size_ = -1;  // part of it may have been written
+    return false;
+  }
+  if (size_ >= 0) size_ = std::max<std::int64_t>(size_, static_cast<std::int64_t>(offset + n));
   return true;
 }
 
@@ -223,7 +299,7 @@ bool MemoFile::Locate(std::uint64_t block, std::int64_t record, const char* oper
     RaiseError(1003, at + " Record # " + std::to_string(record) + " [" + operation + "]");
     return false;
   };
-  std::int64_t size = file_.Size();
+  std::int64_t size = Size();
   if (size < 0) {
     RaiseOsError(path_ + " [" + operation + "]");
     return false;
@@ -232,7 +308,7 @@ bool MemoFile::Locate(std::uint64_t block, std::int64_t record, const char* oper
   std::uint64_t offset = block * block_size_;
   if (size < 1 || offset >= static_cast<std::uint64_t>(size - 1)) return bad();
   unsigned char head[8] = {};
-  ssize_t got = file_.ReadAt(offset, head, sizeof head);
+  ssize_t got = ReadAt(offset, head, sizeof head);
   if (got < 0) {
     RaiseOsError(path_ + " [" + operation + "]");
     return false;
@@ -258,14 +334,14 @@ bool MemoFile::Locate(std::uint64_t block, std::int64_t record, const char* oper
 }
 
 bool MemoFile::UpdateNextFree(const char* operation) {
-  std::int64_t size = file_.Size();
+  std::int64_t size = Size();
   unsigned char field[4];
   std::uint32_t blocks = BlocksCovered(size, block_size_);
   if (kind_ == MemoKind::kFoxPro)
     PutBe32(field, blocks);
   else
     PutLe32(field, blocks);
-  if (size < 0 || !file_.WriteAt(0, field, sizeof field)) {
+  if (size < 0 || !WriteAt(0, field, sizeof field)) {
     RaiseOsError(path_ + " [" + operation + "]");
     return false;
   }

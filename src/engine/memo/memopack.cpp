@@ -87,7 +87,7 @@ bool CopyMemo(MemoFile& from, const MemoLocation& where, MemoFile& to, std::uint
   while (left != 0 && !found_end) {
     std::size_t want =
         left < 0 ? buf.size() : static_cast<std::size_t>(std::min<std::int64_t>(left, buf.size()));
-    ssize_t got = from.file().ReadAt(src, buf.data(), want);
+    ssize_t got = from.ReadAt(src, buf.data(), want);
     if (got < 0) return RaiseOsError(from.path() + " [PackMemo]"), false;
     std::size_t n = static_cast<std::size_t>(got);
     if (left < 0) {
@@ -103,7 +103,7 @@ bool CopyMemo(MemoFile& from, const MemoLocation& where, MemoFile& to, std::uint
       RaiseError(1003, from.path() + " Memo block # " + std::to_string(where.block) + " [PackMemo]");
       return false;
     }
-    if (n > 0 && !to.file().WriteAt(dst, buf.data(), n))
+    if (n > 0 && !to.WriteAt(dst, buf.data(), n))
       return RaiseOsError(to.path() + " [PackMemo]"), false;
     src += n;
     dst += n;
@@ -111,7 +111,7 @@ bool CopyMemo(MemoFile& from, const MemoLocation& where, MemoFile& to, std::uint
   }
   if (where.length < 0) {
     static const unsigned char kEnd[2] = {0x1A, 0x1A};
-    if (!to.file().WriteAt(dst, kEnd, 2)) return RaiseOsError(to.path() + " [PackMemo]"), false;
+    if (!to.WriteAt(dst, kEnd, 2)) return RaiseOsError(to.path() + " [PackMemo]"), false;
   }
   return true;
 }
@@ -150,7 +150,7 @@ bool BuildPackedFile(WorkArea& area, MemoArea& memo, const std::string& tmp, std
     }
   }
   if (!out.UpdateNextFree("PackMemo") || !SetPackMark(out, true, "PackMemo")) return false;
-  if (!out.file().Sync()) return RaiseOsError(tmp + " [PackMemo]"), false;
+  if (!out.Sync()) return RaiseOsError(tmp + " [PackMemo]"), false;
   out.Close();
   return true;
 }
@@ -221,7 +221,7 @@ bool PackMemoForArea(WorkArea& area) {
     return false;
   }
   if (!SetPackMark(memo->file, false, kOp)) return false;
-  if (!memo->file.file().Sync()) return RaiseOsError(path + " [" + std::string(kOp) + "]"), false;
+  if (!memo->file.Sync()) return RaiseOsError(path + " [" + std::string(kOp) + "]"), false;
   return true;
 }
 

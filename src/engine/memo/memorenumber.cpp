@@ -55,7 +55,7 @@ bool CopiedSize(MemoFile& memo, const MemoLocation& where, std::uint64_t& size) 
   std::vector<unsigned char> buf(1 << 16);
   std::uint64_t at = where.data_start;
   for (;;) {
-    ssize_t got = memo.file().ReadAt(at, buf.data(), buf.size());
+    ssize_t got = memo.ReadAt(at, buf.data(), buf.size());
     if (got <= 0) return false;
     auto n = static_cast<std::size_t>(got);
     auto end = std::find(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(n), 0x1A);
@@ -110,7 +110,7 @@ bool Layout(WorkArea& area, MemoFile& memo, std::vector<Ref>& refs) {
 
 bool SetPackMark(MemoFile& file, bool on, const char* operation) {
   const char zero[4] = {};
-  if (!file.file().WriteAt(MarkOffset(file), on ? kMark : zero, 4)) {
+  if (!file.WriteAt(MarkOffset(file), on ? kMark : zero, 4)) {
     RaiseOsError(file.path() + " [" + operation + "]");
     return false;
   }
@@ -119,7 +119,7 @@ bool SetPackMark(MemoFile& file, bool on, const char* operation) {
 
 bool HasPackMark(MemoFile& file) {
   char bytes[4] = {};
-  return file.file().ReadExactAt(MarkOffset(file), bytes, 4) && std::memcmp(bytes, kMark, 4) == 0;
+  return file.ReadExactAt(MarkOffset(file), bytes, 4) && std::memcmp(bytes, kMark, 4) == 0;
 }
 
 bool RenumberFromLayout(WorkArea& area, MemoFile& memo) {
@@ -142,7 +142,7 @@ bool RenumberFromLayout(WorkArea& area, MemoFile& memo) {
     return false;
   }
   if (!SetPackMark(memo, false, kOp)) return false;
-  if (!memo.file().Sync()) {
+  if (!memo.Sync()) {
     RaiseOsError(memo.path() + " [" + kOp + "]");
     return false;
   }

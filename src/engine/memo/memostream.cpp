@@ -6,6 +6,14 @@
 //   4                                   4     length + 8, LE32 (FoxPro: length, BE32)
 //   8                                   n     data; a memo without block header
 //                                             (dBASE III) starts at 0 and ends at 0x1A
+//
+// A write stream holds its first chunk back. A memo that fits in it (nearly
+// every memo) reaches the file in one write when the stream ends: the zero
+// padding up to its first block, the block header and the data, followed by
+// the next-free field and the flush. A longer memo, or one written out of
+// order, first writes the padding and the placeholder, then its data, and
+// the block header last. Either way the memo is complete and on disk before
+// any record refers to it.
 #include "memo/memostream.h"
 
 #include <algorithm>
@@ -71,10 +79,9 @@ bool MemoStream::OpenWrite(MemoFile& file, bool oem, std::uint64_t& block) {
   pos_ = 0;
   translate_ = oem ? -1 : 0;
   pending_.clear();
-  const char* op = "LockMemoPadAndSeekEOF";
   std::int64_t size = file.Size();
   if (size < 0) {
-    FailOs(op);
+    FailOs("LockMemoPadAndSeekEOF");
     file_ = nullptr;
     return false;
   }
@@ -83,25 +90,11 @@ bool MemoStream::OpenWrite(MemoFile& file, bool oem, std::uint64_t& block) {
   if (file.kind() == MemoKind::kDbase3 && size == 513) {
     end = 512;  // a new dBASE III file: the first memo goes over its 0x1A
   } else {
-    std::uint64_t padded = (end + bs - 1) / bs * bs;
-    padded = std::max<std::uint64_t>(padded, bs);  // never over the header block
-    if (padded > end) {
-      std::vector<unsigned char> zeros(padded - end, 0);
-      if (!file.file().WriteAt(end, zeros.data(), zeros.size())) {
-        FailOs(op);
-        file_ = nullptr;
-        return false;
-      }
-      end = padded;
-    }
+    end = std::max<std::uint64_t>((end + bs - 1) / bs * bs, bs);  // never over the header block
   }
+  pad_from_ = std::min(static_cast<std::uint64_t>(size), end);
+  placed_ = false;
   block = end / bs;
-  static const unsigned char kPlaceholder[4] = {0xFF, 0xFF, 0xFF, 0x7F};
-  if (!file.file().WriteAt(end, kPlaceholder, sizeof kPlaceholder)) {
-    FailOs(op);
-    file_ = nullptr;
-    return false;
-  }
   where_ = MemoLocation{};
   where_.block = block;
   where_.header_size = 8;
@@ -126,7 +119,7 @@ std::int64_t MemoStream::ReadRaw(std::int64_t pos, unsigned char* out, std::size
     if (where_.length >= 0 && at >= where_.length) break;
     std::size_t want = std::min<std::size_t>(count - done, kMemoChunk);
     if (where_.length >= 0) want = std::min<std::size_t>(want, static_cast<std::size_t>(where_.length - at));
-    ssize_t got = file_->file().ReadAt(where_.data_start + static_cast<std::uint64_t>(at), out + done, want);
+    ssize_t got = file_->ReadAt(where_.data_start + static_cast<std::uint64_t>(at), out + done, want);
     if (got < 0) {
       FailOs("ReadBlobStream");
       return -1;
@@ -174,11 +167,37 @@ std::int64_t MemoStream::Read(void* buffer, std::size_t count) {
   return got;
 }
 
+std::vector<unsigned char> MemoStream::Padding() const {
+  return std::vector<unsigned char>(where_.data_start - 8 - pad_from_, 0);
+}
+
+bool MemoStream::Place() {
+  if (placed_) return true;
+  static const unsigned char kPlaceholder[4] = {0xFF, 0xFF, 0xFF, 0x7F};
+  std::vector<unsigned char> bytes = Padding();
+  bytes.insert(bytes.end(), kPlaceholder, kPlaceholder + sizeof kPlaceholder);
+  if (!file_->WriteAt(pad_from_, bytes.data(), bytes.size())) return FailOs("LockMemoPadAndSeekEOF");
+  placed_ = true;
+  return true;
+}
+
+void MemoStream::BlockHeader(unsigned char head[8]) const {
+  const auto len = static_cast<std::uint32_t>(where_.length);
+  if (file_->kind() == MemoKind::kFoxPro) {
+    PutBe32(head, 1);
+    PutBe32(head + 4, len);
+  } else {
+    PutLe32(head, kMemoBlockTag);
+    PutLe32(head + 4, len + 8);
+  }
+}
+
 bool MemoStream::WriteRaw(std::int64_t pos, const unsigned char* data, std::size_t count) {
+  if (!Place()) return false;
   std::size_t done = 0;
   while (done < count) {
     std::size_t n = std::min(count - done, kMemoChunk);
-    if (!file_->file().WriteAt(where_.data_start + static_cast<std::uint64_t>(pos) + done, data + done, n))
+    if (!file_->WriteAt(where_.data_start + static_cast<std::uint64_t>(pos) + done, data + done, n))
       return FailOs("WriteBlobStream");
     done += n;
   }
@@ -186,14 +205,30 @@ bool MemoStream::WriteRaw(std::int64_t pos, const unsigned char* data, std::size
   return file_->UpdateNextFree("WriteBlobStream");
 }
 
-bool MemoStream::FlushPending() {
-  if (translate_ >= 0 || pending_.empty()) return true;
-  auto* p = reinterpret_cast<unsigned char*>(pending_.data());
-  translate_ = AllText(p, pending_.size()) ? 1 : 0;
+void MemoStream::SettlePending() {
+  if (translate_ < 0)
+    translate_ = AllText(reinterpret_cast<const unsigned char*>(pending_.data()), pending_.size()) ? 1 : 0;
   if (translate_ == 1) AnsiToOemInPlace(pending_.data(), pending_.size());
-  bool ok = WriteRaw(0, p, pending_.size());
+}
+
+bool MemoStream::FlushPending() {
+  if (pending_.empty()) return true;
+  SettlePending();
+  bool ok = WriteRaw(0, reinterpret_cast<const unsigned char*>(pending_.data()), pending_.size());
   pending_.clear();
   return ok;
+}
+
+bool MemoStream::WriteWhole() {
+  SettlePending();
+  std::vector<unsigned char> bytes = Padding();
+  bytes.resize(bytes.size() + 8);
+  BlockHeader(bytes.data() + bytes.size() - 8);
+  bytes.insert(bytes.end(), pending_.begin(), pending_.end());
+  pending_.clear();
+  if (!file_->WriteAt(pad_from_, bytes.data(), bytes.size())) return FailOs("DestroyBlobStream");
+  placed_ = true;
+  return file_->UpdateNextFree("DestroyBlobStream");
 }
 
 std::int64_t MemoStream::Write(const void* data, std::size_t count) {
@@ -207,7 +242,7 @@ std::int64_t MemoStream::Write(const void* data, std::size_t count) {
   while (done < count) {
     std::size_t n = count - done;
     if (pos_ < kChunk) n = std::min(n, static_cast<std::size_t>(kChunk - pos_));
-    if (translate_ < 0 && pos_ == static_cast<std::int64_t>(pending_.size()) && pos_ < kChunk) {
+    if (!placed_ && pos_ == static_cast<std::int64_t>(pending_.size()) && pos_ < kChunk) {
       pending_.append(reinterpret_cast<const char*>(in + done), n);
       pos_ += static_cast<std::int64_t>(n);
       done += n;
@@ -272,21 +307,22 @@ bool MemoStream::Destroy(bool* kept) {
   if (!file_) return true;
   bool ok = true;
   if (mode_ == MemoMode::kWrite) {
-    ok = FlushPending();
-    if (ok && !failed_ && where_.length > 0) {
-      unsigned char head[8];
-      std::uint32_t len = static_cast<std::uint32_t>(where_.length);
-      if (file_->kind() == MemoKind::kFoxPro) {
-        PutBe32(head, 1);
-        PutBe32(head + 4, len);
-      } else {
-        PutLe32(head, kMemoBlockTag);
-        PutLe32(head + 4, len + 8);
+    const bool whole = !failed_ && !placed_ && !pending_.empty();
+    if (whole) {
+      ok = WriteWhole();
+    } else {
+      ok = FlushPending();
+      if (ok && !failed_ && where_.length > 0) {
+        // Over the placeholder; the data already set the next-free field.
+        unsigned char head[8];
+        BlockHeader(head);
+        if (!file_->WriteAt(where_.data_start - 8, head, sizeof head)) ok = FailOs("DestroyBlobStream");
+      } else if (ok) {
+        ok = Place();  // nothing written: the placeholder stays, the next memo pads past it
       }
-      std::uint64_t at = where_.data_start - 8;
-      ok = file_->file().WriteAt(at, head, sizeof head) ? file_->UpdateNextFree("DestroyBlobStream")
-                                                        : FailOs("DestroyBlobStream");
-      if (ok && !file_->file().Sync()) ok = FailOs("DestroyBlobStream");
+    }
+    if (ok && !failed_ && where_.length > 0) {
+      if (!file_->Sync()) ok = FailOs("DestroyBlobStream");
       if (ok && kept) *kept = true;
     }
   }

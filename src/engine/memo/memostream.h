@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "memo/memofile.h"
 
@@ -69,8 +70,17 @@ class MemoStream {
   // Reads raw data bytes at `pos`, stopping at 0x1A while the length is unknown.
   std::int64_t ReadRaw(std::int64_t pos, unsigned char* out, std::size_t count);
   bool ScanLength();
+  // Write mode: zeros from the old end of the file up to the memo's first block.
+  std::vector<unsigned char> Padding() const;
+  // Writes the padding and the placeholder, once, before any data goes out.
+  bool Place();
+  void BlockHeader(unsigned char head[8]) const;
   bool WriteRaw(std::int64_t pos, const unsigned char* data, std::size_t count);
+  // Settles the translation of the held-back first chunk and translates it.
+  void SettlePending();
   bool FlushPending();
+  // The held-back memo with its padding and block header in one write.
+  bool WriteWhole();
 
   MemoFile* file_ = nullptr;
   MemoMode mode_ = MemoMode::kRead;
@@ -78,7 +88,9 @@ class MemoStream {
   std::int64_t record_ = 0;
   std::int64_t pos_ = 0;
   int translate_ = 0;    // -1 not settled yet, 1 translate the first chunk, 0 never
-  std::string pending_;  // write mode: the first chunk, held until settled
+  std::string pending_;  // write mode: the first chunk, held back while nothing is placed
+  std::uint64_t pad_from_ = 0;  // write mode: the end of the file when the stream opened
+  bool placed_ = false;         // write mode: padding and placeholder are in the file
   bool failed_ = false;  // write mode: a write failed
 };
 

@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 #include "codepage/codepage.h"
 #include "engine.h"
+#include "io/file.h"
+#include "memo/memorenumber.h"
 #include "memo/memostream.h"
 #include "memo/memotext.h"
 #include "memo_testutil.h"
@@ -208,6 +211,75 @@ TEST_F(MemoFileTest, OemTranslationDependsOnTheFirstChunk) {
       EXPECT_EQ(ReadMemo(f, block, true, piece), c.text);
     }
   }
+}
+
+// Reads go through a read-ahead window and the file's size is kept: every
+// read must still see what was written before it.
+TEST_F(MemoFileTest, ReadsSeeEveryWriteBeforeThem) {
+  const std::string path = dir_ / "t.dbt";
+  ASSERT_TRUE(CreateMemoFile(path, 0x8B, 512, "CreateDbf()"));
+  MemoFile f;
+  ASSERT_TRUE(f.Open(path, 0x8B, true));
+  const std::string a(700, 'a'), b = "bee";
+  ASSERT_EQ(WriteMemo(f, a), 1u);
+  EXPECT_EQ(ReadMemo(f, 1), a);  // the window now ends where the file did
+  ASSERT_EQ(WriteMemo(f, b), 3u);
+  EXPECT_EQ(ReadMemo(f, 3), b);
+  EXPECT_EQ(ReadMemo(f, 1), a);
+
+  // Written out of order: the data first, the block header over the placeholder last.
+  MemoStream s;
+  std::uint64_t block = 0;
+  ASSERT_TRUE(s.OpenWrite(f, false, block));
+  EXPECT_EQ(s.Write("hello world", 11), 11);
+  EXPECT_EQ(s.Seek(0, MemoSeek::kBegin), 0);
+  EXPECT_EQ(s.Write("J", 1), 1);
+  ASSERT_TRUE(s.Destroy());
+  EXPECT_EQ(block, 4u);
+  EXPECT_EQ(ReadMemo(f, 4), "Jello world");
+  EXPECT_EQ(ReadAll(path).substr(4 * 512), std::string("\xFF\xFF\x08\x00\x13\x00\x00\x00Jello world", 19));
+
+  // A write inside the window: the unfinished-pack mark in the header block.
+  EXPECT_FALSE(HasPackMark(f));
+  ASSERT_TRUE(SetPackMark(f, true, "test"));
+  EXPECT_TRUE(HasPackMark(f));
+  ASSERT_TRUE(SetPackMark(f, false, "test"));
+  EXPECT_FALSE(HasPackMark(f));
+}
+
+TEST_F(MemoFileTest, AFailedWriteLeavesTheFileEndToTheFile) {
+  const std::string path = dir_ / "t.dbt";
+  ASSERT_TRUE(CreateMemoFile(path, 0x8B, 512, "CreateDbf()"));
+  MemoFile f;
+  ASSERT_TRUE(f.Open(path, 0x8B, true));
+  ASSERT_EQ(WriteMemo(f, "first"), 1u);
+  CurrentIoFaults().before = [](IoOp op, const std::string&) { return op == IoOp::kWrite ? ENOSPC : 0; };
+  MemoStream s;
+  std::uint64_t block = 0;
+  ASSERT_TRUE(s.OpenWrite(f, false, block));
+  EXPECT_EQ(s.Write(std::string(2000, 'x').data(), 2000), 2000);
+  bool kept = true;
+  EXPECT_FALSE(s.Destroy(&kept));
+  EXPECT_FALSE(kept);
+  CurrentIoFaults().before = nullptr;
+  EXPECT_EQ(ReadAll(path).size(), 512u + 13u);
+  EXPECT_EQ(WriteMemo(f, "second"), 2u) << "right after the first memo";
+  EXPECT_EQ(ReadMemo(f, 2), "second");
+}
+
+// A file opened without the exclusive lock may change under us: nothing of
+// it is kept between calls.
+TEST_F(MemoFileTest, ASharedFileSeesMemosOthersAppend) {
+  const std::string path = dir_ / "t.dbt";
+  ASSERT_TRUE(CreateMemoFile(path, 0x8B, 512, "CreateDbf()"));
+  MemoFile shared, other;
+  ASSERT_TRUE(shared.Open(path, 0x8B, false));
+  ASSERT_TRUE(other.Open(path, 0x8B, false));
+  ASSERT_EQ(WriteMemo(shared, "ours"), 1u);
+  EXPECT_EQ(ReadMemo(shared, 1), "ours");
+  ASSERT_EQ(WriteMemo(other, "theirs"), 2u);
+  EXPECT_EQ(ReadMemo(shared, 2), "theirs");
+  EXPECT_EQ(WriteMemo(shared, "ours again"), 3u);
 }
 
 TEST_F(MemoFileTest, DamagedReferencesAreRefused) {
