@@ -1,5 +1,7 @@
 #include "component/dataset.h"
 
+#include <string_view>
+
 #include "engine.h"
 #include "util/text.h"
 
@@ -13,6 +15,22 @@ std::string UpperName(const std::string& name) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
   return n;
+}
+
+// UpperName(field) == upper, without building the upper-case copy: called
+// for every field read by name.
+bool SameUpperName(std::string_view field, const std::string& upper) {
+  auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };  // as LTrim/RTrim
+  while (!field.empty() && blank(field.front())) field.remove_prefix(1);
+  while (!field.empty() && blank(field.back())) field.remove_suffix(1);
+  field = field.substr(0, 10);
+  if (field.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    char c = field[i];
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c != upper[i]) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -180,9 +198,9 @@ void RecordDataset::CheckBrowseMode() {
 
 int RecordDataset::FieldIndex(const std::string& name) const {
   if (!opened_once_) throw DatasetError(".DbfFields undefined. Set Active to TRUE");
-  std::string want = UpperName(name);
+  const std::string want = UpperName(name);
   for (std::size_t i = 0; i < fields_.size(); ++i) {
-    if (UpperName(fields_[i].name) == want) return static_cast<int>(i);
+    if (SameUpperName(fields_[i].name, want)) return static_cast<int>(i);
   }
   throw DatasetError("Field '" + want + "' not found");
 }
