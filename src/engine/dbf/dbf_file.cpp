@@ -130,6 +130,8 @@ bool OpenDbf(const std::string& path, bool read_only, bool exclusive, File& file
     file.Close();
     return false;
   }
+  // Only we change a table we hold exclusively: record reads may read ahead.
+  file.SetReadAhead(exclusive);
   auto fail = [&](int code, const std::string& detail) {
     RaiseError(code, detail);
     file.Close();
@@ -338,7 +340,7 @@ bool WriteDbfHeader(File& file, TableInfo& info, std::int32_t rec_count, bool ap
   } else {
     // Other programs' bytes 16..27 survive our write.
     unsigned char reserved[12];
-    if (file.ReadExactAt(16, reserved, sizeof reserved))
+    if (file.ReadDirectAt(16, reserved, sizeof reserved) == static_cast<ssize_t>(sizeof reserved))
       std::memcpy(info.header + 16, reserved, sizeof reserved);
     info.header[1] = static_cast<unsigned char>(now.year - 1900);
     info.header[2] = static_cast<unsigned char>(now.month);

@@ -151,6 +151,7 @@ bool Pack() {
   }
   // The old descriptor, and the lock on the old file, go with this move.
   area->file = std::move(out);
+  area->file.SetReadAhead(true);
   area->info = info;
   area->rec_count = kept;
   area->change = ChangeState::kClean;

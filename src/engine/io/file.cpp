@@ -5,12 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 namespace tv {
 
 namespace {
+
+constexpr std::size_t kSmallWindow = 4096;
+constexpr std::size_t kLargeWindow = 256 * 1024;
 
 bool Injected(IoOp op, const std::string& path) {
   const IoFaults& faults = CurrentIoFaults();
@@ -28,7 +33,8 @@ IoFaults& CurrentIoFaults() {
   return faults;
 }
 
-File::File(File&& other) noexcept : fd_(other.fd_), path_(std::move(other.path_)) {
+File::File(File&& other) noexcept
+    : fd_(other.fd_), path_(std::move(other.path_)), window_(std::move(other.window_)) {
   other.fd_ = -1;
 }
 
@@ -37,9 +43,28 @@ File& File::operator=(File&& other) noexcept {
     Close();
     fd_ = other.fd_;
     path_ = std::move(other.path_);
+    window_ = std::move(other.window_);
     other.fd_ = -1;
   }
   return *this;
+}
+
+void File::SetReadAhead(bool on) {
+  if (!on)
+    window_.reset();
+  else if (!window_)
+    window_ = std::make_unique<Window>();
+}
+
+void File::Touched(std::uint64_t offset, std::uint64_t n, const unsigned char* written) {
+  if (!window_) return;
+  Window& w = *window_;
+  const std::uint64_t from = std::max(offset, w.at), to = std::min(offset + n, w.at + w.bytes.size());
+  if (from >= to) return;
+  if (written)
+    std::memcpy(w.bytes.data() + (from - w.at), written + (from - offset), to - from);
+  else
+    w.bytes.clear();
 }
 
 bool File::Open(const std::string& path, Mode mode) {
@@ -55,6 +80,7 @@ bool File::Open(const std::string& path, Mode mode) {
   }
   fd_ = fd;
   path_ = path;
+  window_.reset();
   return true;
 }
 
@@ -65,6 +91,7 @@ bool File::Create(const std::string& path) {
   if (fd < 0) return false;
   fd_ = fd;
   path_ = path;
+  window_.reset();
   return true;
 }
 
@@ -78,9 +105,15 @@ bool File::LockExclusive() {
 void File::Close() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
+  window_.reset();
 }
 
 ssize_t File::ReadAt(std::uint64_t offset, void* buffer, std::size_t n) const {
+  if (window_) return ReadThroughWindow(offset, static_cast<unsigned char*>(buffer), n);
+  return ReadDirectAt(offset, buffer, n);
+}
+
+ssize_t File::ReadDirectAt(std::uint64_t offset, void* buffer, std::size_t n) const {
   std::size_t done = 0;
   auto* out = static_cast<char*>(buffer);
   while (done < n) {
@@ -92,6 +125,36 @@ ssize_t File::ReadAt(std::uint64_t offset, void* buffer, std::size_t n) const {
     if (got == 0) break;
     done += static_cast<std::size_t>(got);
   }
+  return static_cast<ssize_t>(done);
+}
+
+ssize_t File::ReadThroughWindow(std::uint64_t offset, unsigned char* out, std::size_t n) const {
+  Window& w = *window_;
+  std::size_t done = 0;
+  while (done < n) {
+    const std::uint64_t at = offset + done;
+    if (at >= w.at && at < w.at + w.bytes.size()) {
+      const auto k = static_cast<std::size_t>(std::min<std::uint64_t>(n - done, w.at + w.bytes.size() - at));
+      std::memcpy(out + done, w.bytes.data() + (at - w.at), k);
+      done += k;
+      continue;
+    }
+    const bool forward = at >= w.next && at - w.next < kLargeWindow;
+    w.ahead = forward ? std::clamp(w.ahead * 2, kSmallWindow, kLargeWindow) : kSmallWindow;
+    if (n - done >= w.ahead) {  // as large as a window: straight to the caller
+      ssize_t got = ReadDirectAt(at, out + done, n - done);
+      if (got < 0) return -1;
+      done += static_cast<std::size_t>(got);
+      break;
+    }
+    w.bytes.resize(w.ahead);
+    ssize_t got = ReadDirectAt(at, w.bytes.data(), w.ahead);
+    w.bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+    w.at = at;
+    if (got < 0) return -1;
+    if (got == 0) break;  // the end of the file
+  }
+  w.next = offset + done;
   return static_cast<ssize_t>(done);
 }
 
@@ -113,15 +176,20 @@ bool File::WriteAt(std::uint64_t offset, const void* data, std::size_t n) {
     ssize_t put = ::pwrite(fd_, in + done, n - done, static_cast<off_t>(offset + done));
     if (put < 0) {
       if (errno == EINTR) continue;
+      const int err = errno;
+      Touched(offset, n, nullptr);  // some of it may have been written
+      errno = err;
       return false;
     }
     done += static_cast<std::size_t>(put);
   }
+  Touched(offset, n, static_cast<const unsigned char*>(data));
   return true;
 }
 
 bool File::Truncate(std::uint64_t size) {
   if (Injected(IoOp::kTruncate, path_)) return false;
+  Touched(size, UINT64_MAX - size, nullptr);
   return ::ftruncate(fd_, static_cast<off_t>(size)) == 0;
 }
 

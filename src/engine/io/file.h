@@ -11,7 +11,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace tv {
 
@@ -52,6 +54,9 @@ class File {
   ssize_t ReadAt(std::uint64_t offset, void* buffer, std::size_t n) const;
   // Reads exactly `n` bytes; false when the file ends first (errno 0) or on error.
   bool ReadExactAt(std::uint64_t offset, void* buffer, std::size_t n) const;
+  // As ReadAt, from the file itself and never from the read-ahead window:
+  // for bytes that other programs may change while we hold the file.
+  ssize_t ReadDirectAt(std::uint64_t offset, void* buffer, std::size_t n) const;
   // Writes all `n` bytes at `offset`.
   bool WriteAt(std::uint64_t offset, const void* data, std::size_t n);
   bool Truncate(std::uint64_t size);
@@ -63,9 +68,34 @@ class File {
   // descriptor and lock and is known by the new name from then on.
   bool RenameTo(const std::string& to);
 
+  // Read-ahead, for a file that nobody changes but through this object (one
+  // opened with an exclusive lock). Reads are then served from a window of
+  // the file read at once: a read away from the previous one fetches a small
+  // window (4 KB), each read that goes on forward from where the previous one
+  // ended doubles it, up to 256 KB, so a scan in file order takes a few
+  // large reads and a lookup elsewhere one small one. A read at least as large
+  // as the window goes straight to the caller. A write goes to the file and
+  // to the window where the window holds its range; a failed write or a
+  // truncation that touches the window drops it. Off until turned on;
+  // opening, creating and closing turn it off.
+  void SetReadAhead(bool on);
+
  private:
+  struct Window {
+    std::vector<unsigned char> bytes;  // the file's bytes [at, at + bytes.size())
+    std::uint64_t at = 0;
+    std::uint64_t next = 0;  // where the previous read ended
+    std::size_t ahead = 0;   // the size of the next window
+  };
+  ssize_t ReadThroughWindow(std::uint64_t offset, unsigned char* out, std::size_t n) const;
+  // After a write of [offset, offset + n): the window takes the `written`
+  // bytes where it holds that range, or is dropped when it overlaps it and
+  // the bytes are not known (a failed write, a truncation).
+  void Touched(std::uint64_t offset, std::uint64_t n, const unsigned char* written);
+
   int fd_ = -1;
   std::string path_;
+  std::unique_ptr<Window> window_;
 };
 
 // Renames `from` over `to` atomically (rename(2)) and flushes the directory.

@@ -39,7 +39,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "errors/errors.h"
@@ -51,12 +50,6 @@ namespace {
 constexpr int kDbase4HeaderSize = 24;
 constexpr int kDbase3HeaderSize = 513;
 constexpr int kFoxHeaderSize = 512;
-
-// Read-ahead window sizes: a read away from the last one fetches the small
-// window; each further read that moves forward from where the last one ended
-// doubles it, up to the large one.
-constexpr std::size_t kSmallWindow = 4096;
-constexpr std::size_t kLargeWindow = 256 * 1024;
 
 // Start of the last path component.
 std::size_t BaseStart(const std::string& path) {
@@ -193,9 +186,7 @@ bool MemoFile::Open(const std::string& path, unsigned char table_version, bool e
   path_ = path;
   own_ = exclusive;
   size_ = -1;
-  window_.clear();
-  window_at_ = next_read_ = 0;
-  ahead_ = 0;
+  file_.SetReadAhead(own_);
   version_ = table_version;
   kind_ = MemoKindForVersion(table_version);
   block_size_ = kMemoBlockSize;
@@ -223,7 +214,6 @@ bool MemoFile::Close() {
   if (!file_.IsOpen()) return true;
   file_.Close();  // close(2) of a regular file reports nothing we could act on
   size_ = -1;
-  window_.clear();
   return true;
 }
 
@@ -234,52 +224,7 @@ std::int64_t MemoFile::Size() const {
   return size;
 }
 
-ssize_t MemoFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t n) {
-  if (!own_) return file_.ReadAt(offset, buffer, n);
-  auto* out = static_cast<unsigned char*>(buffer);
-  std::size_t done = 0;
-  while (done < n) {
-    const std::uint64_t at = offset + done;
-    if (at >= window_at_ && at < window_at_ + window_.size()) {
-      std::size_t k = std::min<std::uint64_t>(n - done, window_at_ + window_.size() - at);
-      std::memcpy(out + done, window_.data() + (at - window_at_), k);
-      done += k;
-      continue;
-    }
-    const bool forward = at >= next_read_ && at - next_read_ < kLargeWindow;
-    ahead_ = forward ? std::clamp(ahead_ * 2, kSmallWindow, kLargeWindow) : kSmallWindow;
-    if (n - done >= ahead_) {  // a large read goes straight to the caller
-      ssize_t got = file_.ReadAt(at, out + done, n - done);
-      if (got < 0) return -1;
-      done += static_cast<std::size_t>(got);
-      break;
-    }
-    window_.resize(ahead_);
-    ssize_t got = file_.ReadAt(at, window_.data(), ahead_);
-    if (got < 0) {
-      window_.clear();
-      return -1;
-    }
-    window_.resize(static_cast<std::size_t>(got));
-    window_at_ = at;
-    if (got == 0) break;  // the end of the file
-  }
-  next_read_ = offset + done;
-  return static_cast<ssize_t>(done);
-}
-
-bool MemoFile::ReadExactAt(std::uint64_t offset, void* buffer, std::size_t n) {
-  ssize_t got = ReadAt(offset, buffer, n);
-  if (got < 0) return false;
-  if (static_cast<std::size_t>(got) != n) {
-    errno = 0;
-    return false;
-  }
-  return true;
-}
-
 bool MemoFile::WriteAt(std::uint64_t offset, const void* data, std::size_t n) {
-  if (offset < window_at_ + window_.size() && offset + n > window_at_) window_.clear();
   if (!file_.WriteAt(offset, data, n)) {
     size_ = -1;  // part of it may have been written
     return false;

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "io/file.h"
 
@@ -54,10 +53,9 @@ struct MemoLocation {
 // Every read and write of an open memo file goes through MemoFile. When the
 // file is opened exclusively its size and bytes change only through here, so
 // the size is kept instead of asked of the system at every memo, and reads
-// go through a read-ahead window: a run of reads moving forward through the
-// file (a scan in record order) is served by a few large reads, while a read
-// elsewhere fetches one small window (a memo's block header and the text
-// after it in one read). A write drops the window when it touches it.
+// go through the file's read-ahead (io/file.h): a scan in record order reads
+// the memos a few large pieces at a time, a single memo is read with its
+// block header in one read.
 class MemoFile {
  public:
   // Opens the memo file of a table whose version byte is `table_version`.
@@ -76,11 +74,13 @@ class MemoFile {
   // The file's size, or -1 with errno set.
   std::int64_t Size() const;
 
-  // Reads up to `n` bytes at `offset`; the count read (short at the end of
-  // the file) or -1 with errno set.
-  ssize_t ReadAt(std::uint64_t offset, void* buffer, std::size_t n);
-  // Exactly `n` bytes; false when the file ends first (errno 0) or on error.
-  bool ReadExactAt(std::uint64_t offset, void* buffer, std::size_t n);
+  // As File's.
+  ssize_t ReadAt(std::uint64_t offset, void* buffer, std::size_t n) const {
+    return file_.ReadAt(offset, buffer, n);
+  }
+  bool ReadExactAt(std::uint64_t offset, void* buffer, std::size_t n) const {
+    return file_.ReadExactAt(offset, buffer, n);
+  }
   bool WriteAt(std::uint64_t offset, const void* data, std::size_t n);
   // Writes the file's data to disk.
   bool Sync() { return file_.Sync(); }
@@ -105,11 +105,6 @@ class MemoFile {
   std::uint32_t block_size_ = kMemoBlockSize;
   bool own_ = false;               // opened exclusively: nobody else changes it
   mutable std::int64_t size_ = -1;  // the size while own_, -1 when not known
-  // Read-ahead window: bytes [window_at_, window_at_ + window_.size()) of the file.
-  std::vector<unsigned char> window_;
-  std::uint64_t window_at_ = 0;
-  std::uint64_t next_read_ = 0;  // where the last read ended
-  std::size_t ahead_ = 0;        // the next window's size, grown by forward runs
 };
 
 // Blocks covered by a file of `size` bytes: (size - 1) / block size + 1.

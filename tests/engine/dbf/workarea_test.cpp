@@ -205,6 +205,38 @@ TEST_F(DbfTest, PackKeepsLiveRecordsInOrder) {
   EXPECT_EQ(GetLe32(&b[4]), 3u);
 }
 
+// Records of an exclusive table are read ahead: a scan must still see every
+// change made between two scans, whichever command wrote it.
+TEST_F(DbfTest, ScansSeeEveryChangeBeforeThem) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= 600; ++i) names.push_back("n" + std::to_string(i));
+  MakeSmall("t.dbf", names);
+  auto scan = [&] {
+    std::vector<std::string> seen;
+    for (GoTop(); !dEOF(); Skip(1)) seen.push_back((Deleted() ? "*" : "") + RTrim(GetFieldText(1)));
+    return seen;
+  };
+  std::vector<std::string> want = names;
+  ASSERT_EQ(scan(), want);
+  ASSERT_TRUE(Poke(1, 300, "poked"));
+  ASSERT_TRUE(Go(301));
+  SetFieldText(1, "replaced");
+  ASSERT_TRUE(Replace());
+  ASSERT_TRUE(Go(302));
+  ASSERT_TRUE(DeleteRec());
+  ClearRecord();
+  SetFieldText(1, "appended");
+  ASSERT_TRUE(Append());
+  want[299] = "poked";
+  want[300] = "replaced";
+  want[301] = "*n302";
+  want.push_back("appended");
+  EXPECT_EQ(scan(), want);
+  ASSERT_TRUE(Pack()) << Message();  // a new file under the same name
+  want.erase(want.begin() + 301);
+  EXPECT_EQ(scan(), want);
+}
+
 TEST_F(DbfTest, PackOfAllDeletedLeavesEmptyTable) {
   MakeSmall("t.dbf", {"a", "b"});
   for (int r : {1, 2}) {

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <random>
+#include <string>
 
 namespace tv {
 namespace {
@@ -38,6 +41,65 @@ TEST(File, ReadWriteTruncateAndInjectedFaults) {
   EXPECT_FALSE(other.LockExclusive());  // a second open file description is refused
   EXPECT_EQ(errno, EWOULDBLOCK);
   EXPECT_FALSE(File().Open(dir, File::Mode::kRead));  // a directory is no file
+  std::string cmd = std::string("rm -rf ") + dir;
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+// With read-ahead on, every read must give the file's bytes whatever was
+// written or cut before it: random runs of forward reads (the window grows),
+// jumps, reads across the window's edges and past the end, reads larger than
+// any window, writes inside, across and beyond the window, and truncations,
+// checked against a copy of the file kept in memory.
+TEST(File, ReadAheadAlwaysReadsWhatTheFileHolds) {
+  char dir[] = "/tmp/tvfileXXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  const std::string path = std::string(dir) + "/r.bin";
+  std::mt19937 rng(4242);
+  std::string model(700 * 1024, '\0');
+  for (char& c : model) c = static_cast<char>(rng());
+  File f;
+  ASSERT_TRUE(f.Create(path));
+  ASSERT_TRUE(f.WriteAt(0, model.data(), model.size()));
+  f.SetReadAhead(true);
+
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  std::size_t at = 0;
+  std::string buf;
+  for (int op = 0; op < 3000; ++op) {
+    const std::size_t roll = pick(100);
+    if (roll < 70) {  // a read, mostly going on from the last one
+      if (pick(4) == 0) at = pick(model.size() + 100);
+      std::size_t n = pick(10) == 0 ? pick(600 * 1024) : 1 + pick(3000);
+      buf.assign(n, '\0');
+      ssize_t got = f.ReadAt(at, buf.data(), n);
+      std::size_t want = at >= model.size() ? 0 : std::min(n, model.size() - at);
+      ASSERT_EQ(got, static_cast<ssize_t>(want)) << "op " << op;
+      ASSERT_EQ(buf.substr(0, want), model.substr(std::min(at, model.size()), want)) << "op " << op;
+      at += want + pick(2) * pick(600);
+    } else if (roll < 97) {  // a write near the reads, sometimes growing the file
+      std::size_t w = std::min(model.size(), at + pick(8000));
+      w -= std::min(w, pick(4000));
+      std::string bytes(1 + pick(5000), '\0');
+      for (char& c : bytes) c = static_cast<char>(rng());
+      ASSERT_TRUE(f.WriteAt(w, bytes.data(), bytes.size()));
+      if (w + bytes.size() > model.size()) model.resize(w + bytes.size(), '\0');
+      model.replace(w, bytes.size(), bytes);
+    } else {  // a truncation, then the file grows again
+      std::size_t size = model.size() - pick(model.size() / 4);
+      ASSERT_TRUE(f.Truncate(size));
+      model.resize(size);
+      std::string tail(pick(100 * 1024), 'z');
+      ASSERT_TRUE(f.WriteAt(model.size(), tail.data(), tail.size()));
+      model += tail;
+    }
+  }
+  // A failed write changes nothing that a read gives.
+  CurrentIoFaults().before = [](IoOp op, const std::string&) { return op == IoOp::kWrite ? EIO : 0; };
+  EXPECT_FALSE(f.WriteAt(10, "xyz", 3));
+  CurrentIoFaults().before = nullptr;
+  char head[16];
+  ASSERT_EQ(f.ReadAt(0, head, sizeof head), 16);
+  EXPECT_EQ(std::string(head, 16), model.substr(0, 16));
   std::string cmd = std::string("rm -rf ") + dir;
   EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
