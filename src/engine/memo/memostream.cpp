@@ -30,10 +30,51 @@ namespace {
 constexpr std::int64_t kChunk = static_cast<std::int64_t>(kMemoChunk);
 constexpr std::int64_t kMaxMemoLength = 0xFFFFFFFFLL - 8;
 
-bool AllText(const unsigned char* p, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i)
-    if (!IsMemoTextByte(p[i])) return false;
-  return true;
+// What the OEM rule makes of a chunk.
+enum class Chunk {
+  kBinary,  // a byte that is no text byte: never translated
+  kShared,  // text of tab, LF, CR and 32..127 only, which translation leaves as they are
+  kText,    // text to translate
+};
+
+// Whether the translation keeps the bytes that both code pages share.
+bool SharedBytesStay() {
+  static const bool stay = [] {
+    for (int c = 0; c < 128; ++c) {
+      const auto u = static_cast<unsigned char>(c);
+      if (c < 32 && c != '\t' && c != '\n' && c != '\r') continue;
+      if (OemToAnsiChar(u) != u || AnsiToOemChar(u) != u) return false;
+    }
+    return true;
+  }();
+  return stay;
+}
+
+// Written so that the compiler checks many bytes at once: memo texts are
+// classified at every read and write.
+Chunk Classify(const unsigned char* p, std::size_t n) {
+  unsigned char bad = 0, other = 0;
+  auto look = [&](unsigned char c) {
+    const unsigned char special = (c == 0x0F) | (c == 0x14) | (c == 0x15);
+    const unsigned char allowed = (c == '\t') | (c == '\n') | (c == '\r') | special;
+    bad |= (c < 32) & (allowed ^ 1);
+    other |= (c >> 7) | special;
+  };
+  constexpr std::size_t kBlock = 64;
+  std::size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    for (std::size_t k = 0; k < kBlock; ++k) look(p[i + k]);
+    if (bad) return Chunk::kBinary;
+  }
+  for (; i < n; ++i) look(p[i]);
+  if (bad) return Chunk::kBinary;
+  return other || !SharedBytesStay() ? Chunk::kText : Chunk::kShared;
+}
+
+// Read mode: whether the first chunk is translated. A chunk of shared bytes
+// would come out as it is, so it is left alone.
+int ReadVerdict(const unsigned char* p, std::size_t n) {
+  return Classify(p, n) == Chunk::kText ? 1 : 0;
 }
 
 }  // namespace
@@ -108,7 +149,7 @@ bool MemoStream::DecideFromFile() {
   std::vector<unsigned char> buf(static_cast<std::size_t>(std::max<std::int64_t>(first, 0)));
   std::int64_t got = ReadRaw(0, buf.data(), buf.size());
   if (got < 0) return false;
-  translate_ = AllText(buf.data(), static_cast<std::size_t>(got)) ? 1 : 0;
+  translate_ = ReadVerdict(buf.data(), static_cast<std::size_t>(got));
   return true;
 }
 
@@ -158,7 +199,7 @@ std::int64_t MemoStream::Read(void* buffer, std::size_t count) {
   auto* out = static_cast<unsigned char*>(buffer);
   std::int64_t got = ReadRaw(pos_, out, count);
   if (got < 0) return -1;
-  if (translate_ < 0) translate_ = AllText(out, static_cast<std::size_t>(std::min(got, kChunk))) ? 1 : 0;
+  if (translate_ < 0) translate_ = ReadVerdict(out, static_cast<std::size_t>(std::min(got, kChunk)));
   if (translate_ == 1 && pos_ < kChunk) {
     std::size_t n = static_cast<std::size_t>(std::min(got, kChunk - pos_));
     OemToAnsiInPlace(reinterpret_cast<char*>(out), n);
@@ -206,9 +247,12 @@ bool MemoStream::WriteRaw(std::int64_t pos, const unsigned char* data, std::size
 }
 
 void MemoStream::SettlePending() {
-  if (translate_ < 0)
-    translate_ = AllText(reinterpret_cast<const unsigned char*>(pending_.data()), pending_.size()) ? 1 : 0;
-  if (translate_ == 1) AnsiToOemInPlace(pending_.data(), pending_.size());
+  if (translate_ >= 0) return;  // an ANSI table, or settled while nothing was held
+  // Later writes into the first chunk are translated too, so a chunk of
+  // shared bytes settles as translated; only its own translation is left out.
+  const Chunk kind = Classify(reinterpret_cast<const unsigned char*>(pending_.data()), pending_.size());
+  translate_ = kind == Chunk::kBinary ? 0 : 1;
+  if (kind == Chunk::kText) AnsiToOemInPlace(pending_.data(), pending_.size());
 }
 
 bool MemoStream::FlushPending() {

@@ -193,6 +193,9 @@ TEST_F(MemoFileTest, OemTranslationDependsOnTheFirstChunk) {
   const std::vector<Case> cases = {
       {"short accented", "caf\xE9 cr\xE8me\r\n", true},
       {"control byte", "caf\xE9\x01", false},
+      {"control byte far in", std::string(200, 'a') + "\xE9\x01" + std::string(100, 'b'), false},
+      {"pilcrow and section bytes", "a\x14 b\x15 c\x0F\r\n", true},
+      {"plain ASCII", "plain text\r\n\tline two", true},
       {"long accented", long_text, true},
   };
   ASSERT_TRUE(CreateMemoFile(dir_ / "t.dbt", 0x8B, 512, "CreateDbf()"));
@@ -211,6 +214,16 @@ TEST_F(MemoFileTest, OemTranslationDependsOnTheFirstChunk) {
       EXPECT_EQ(ReadMemo(f, block, true, piece), c.text);
     }
   }
+  // A first chunk of plain ASCII settles as translated: a later write into it is translated.
+  MemoStream s;
+  std::uint64_t block = 0;
+  ASSERT_TRUE(s.OpenWrite(f, true, block));
+  EXPECT_EQ(s.Write("abc", 3), 3);
+  EXPECT_EQ(s.Seek(0, MemoSeek::kBegin), 0);
+  EXPECT_EQ(s.Write("\xE9", 1), 1);
+  ASSERT_TRUE(s.Destroy());
+  EXPECT_EQ(ReadAll(dir_ / "t.dbt").substr(block * 512 + 8), AnsiToOem("\xE9") + "bc");
+  EXPECT_EQ(ReadMemo(f, block, true), "\xE9" "bc");
 }
 
 // Reads go through a read-ahead window and the file's size is kept: every
