@@ -4,86 +4,120 @@
 
 namespace tv {
 
-const unsigned char* BlockCache::Find(std::uint32_t page) {
-  auto it = map_.find(page);
-  if (it == map_.end()) return nullptr;
-  if (newest_ != it->second) {
-    Unlink(it->second);
-    PushNewest(it->second);
+void BlockCache::Allocate() {
+  std::size_t size = 2;
+  int bits = 1;
+  while (size < 2 * capacity_) {
+    size *= 2;
+    ++bits;
   }
-  return slots_[it->second].data;
+  table_.assign(size, kEmpty);
+  shift_ = 32 - bits;
+  // Untouched until used: a small index costs only the blocks it has.
+  data_.reset(new unsigned char[capacity_ * mdx::kBlockSize]);
+  page_.reserve(capacity_);
+  used_.reserve(capacity_);
+}
+
+std::size_t BlockCache::Probe(std::uint32_t page) const {
+  const std::size_t mask = table_.size() - 1;
+  std::size_t i = Home(page);
+  while (table_[i] != kEmpty && page_[table_[i] - 1] != page) i = (i + 1) & mask;
+  return i;
+}
+
+const unsigned char* BlockCache::Find(std::uint32_t page) {
+  if (count_ == 0) return nullptr;
+  const std::uint32_t entry = table_[Probe(page)];
+  if (entry == kEmpty) return nullptr;
+  used_[entry - 1] = 1;
+  return Data(entry - 1);
 }
 
 void BlockCache::Put(std::uint32_t page, const unsigned char* block) {
   if (capacity_ == 0) return;
-  std::uint32_t slot;
-  if (auto it = map_.find(page); it != map_.end()) {
-    slot = it->second;
-    Unlink(slot);
-  } else {
-    if (map_.size() >= capacity_) {
-      slot = oldest_;
-      Unlink(slot);
-      map_.erase(slots_[slot].page);
-    } else if (!free_.empty()) {
-      slot = free_.back();
-      free_.pop_back();
-    } else {
-      slot = static_cast<std::uint32_t>(slots_.size());
-      slots_.emplace_back();
-    }
-    slots_[slot].page = page;
-    map_.emplace(page, slot);
+  if (table_.empty()) Allocate();
+  std::uint32_t entry = table_[Probe(page)];
+  if (entry == kEmpty) {
+    const std::uint32_t slot = TakeSlot();
+    entry = slot + 1;
+    table_[Probe(page)] = entry;  // probed again: taking a slot may have moved entries
+    page_[slot] = page;
+    ++count_;
   }
-  std::memcpy(slots_[slot].data, block, mdx::kBlockSize);
-  PushNewest(slot);
+  std::memcpy(Data(entry - 1), block, mdx::kBlockSize);
+  used_[entry - 1] = 1;
 }
 
 void BlockCache::Patch(std::uint32_t page, const unsigned char* data, std::size_t n) {
-  auto it = map_.find(page);
-  if (it != map_.end()) std::memcpy(slots_[it->second].data, data, n < mdx::kBlockSize ? n : mdx::kBlockSize);
+  if (count_ == 0) return;
+  const std::uint32_t entry = table_[Probe(page)];
+  if (entry != kEmpty) std::memcpy(Data(entry - 1), data, n < mdx::kBlockSize ? n : mdx::kBlockSize);
 }
 
 void BlockCache::Erase(std::uint32_t page) {
-  auto it = map_.find(page);
-  if (it == map_.end()) return;
-  Unlink(it->second);
-  free_.push_back(it->second);
-  map_.erase(it);
+  if (count_ == 0) return;
+  const std::size_t pos = Probe(page);
+  const std::uint32_t entry = table_[pos];
+  if (entry == kEmpty) return;
+  Unmap(pos);
+  used_[entry - 1] = 0;
+  free_.push_back(entry - 1);
+  --count_;
 }
 
 void BlockCache::Clear() {
-  slots_.clear();
+  data_.reset();
+  page_.clear();
+  used_.clear();
   free_.clear();
-  map_.clear();
-  newest_ = oldest_ = kNone;
+  table_.clear();
+  count_ = 0;
+  hand_ = 0;
 }
 
 void BlockCache::SetCapacity(std::size_t capacity) {
+  Clear();
   capacity_ = capacity;
-  while (map_.size() > capacity_) Erase(slots_[oldest_].page);
 }
 
-void BlockCache::Unlink(std::uint32_t slot) {
-  Slot& s = slots_[slot];
-  if (s.newer != kNone)
-    slots_[s.newer].older = s.older;
-  else
-    newest_ = s.older;
-  if (s.older != kNone)
-    slots_[s.older].newer = s.newer;
-  else
-    oldest_ = s.newer;
-  s.newer = s.older = kNone;
+void BlockCache::Unmap(std::size_t pos) {
+  const std::size_t mask = table_.size() - 1;
+  table_[pos] = kEmpty;
+  // Entries after the gap that would no longer be found move into it.
+  for (std::size_t j = (pos + 1) & mask; table_[j] != kEmpty; j = (j + 1) & mask) {
+    const std::size_t home = Home(page_[table_[j] - 1]);
+    if (((j - home) & mask) >= ((j - pos) & mask)) {
+      table_[pos] = table_[j];
+      table_[j] = kEmpty;
+      pos = j;
+    }
+  }
 }
 
-void BlockCache::PushNewest(std::uint32_t slot) {
-  Slot& s = slots_[slot];
-  s.newer = kNone;
-  s.older = newest_;
-  if (newest_ != kNone) slots_[newest_].newer = slot;
-  newest_ = slot;
-  if (oldest_ == kNone) oldest_ = slot;
+std::uint32_t BlockCache::TakeSlot() {
+  if (!free_.empty()) {
+    const std::uint32_t slot = free_.back();
+    free_.pop_back();
+    return slot;
+  }
+  if (page_.size() < capacity_) {
+    page_.push_back(0);
+    used_.push_back(0);
+    return static_cast<std::uint32_t>(page_.size() - 1);
+  }
+  // Full: the first slot not used since the hand last passed it.
+  for (;;) {
+    if (hand_ >= page_.size()) hand_ = 0;
+    const std::uint32_t slot = hand_++;
+    if (used_[slot]) {
+      used_[slot] = 0;
+      continue;
+    }
+    Unmap(Probe(page_[slot]));
+    --count_;
+    return slot;
+  }
 }
 
 }  // namespace tv

@@ -4,12 +4,17 @@
 // The cache never holds a block the file does not: MdxFile writes every
 // block to the file first and puts it here only when the write succeeded
 // (a failed write drops the page), and forgets everything when the file is
-// closed or opened. Least recently used blocks make room for new ones.
+// closed or opened.
+//
+// Blocks live in slots found through an open-addressing table keyed by page.
+// When the cache is full, a clock hand sweeps the slots and takes the first
+// one not used since the hand last passed it (each use marks its slot), so
+// blocks in steady use (the upper levels of every tag) stay.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 #include "index/mdx_layout.h"
@@ -21,7 +26,8 @@ class BlockCache {
   // Holds at most `capacity` blocks (0: caches nothing).
   explicit BlockCache(std::size_t capacity) : capacity_(capacity) {}
 
-  // The cached block of `page` (kBlockSize bytes), marked as just used; or nullptr.
+  // The cached block of `page` (kBlockSize bytes), marked as used; or
+  // nullptr. Valid until the next change to the cache.
   const unsigned char* Find(std::uint32_t page);
   // Stores a whole block for `page`.
   void Put(std::uint32_t page, const unsigned char* block);
@@ -31,23 +37,30 @@ class BlockCache {
   void Clear();
 
   void SetCapacity(std::size_t capacity);
-  std::size_t size() const { return map_.size(); }
+  std::size_t size() const { return count_; }
 
  private:
-  static constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-  struct Slot {
-    std::uint32_t page = 0;
-    std::uint32_t newer = kNone, older = kNone;  // the use list, newest first
-    unsigned char data[mdx::kBlockSize];
-  };
-  void Unlink(std::uint32_t slot);
-  void PushNewest(std::uint32_t slot);
+  static constexpr std::uint32_t kEmpty = 0;  // table entries hold slot + 1
+  // The table position holding `page`, or the empty one where it would go.
+  std::size_t Probe(std::uint32_t page) const;
+  std::size_t Home(std::uint32_t page) const {
+    return static_cast<std::size_t>((page * 0x9E3779B1u) >> shift_) & (table_.size() - 1);
+  }
+  unsigned char* Data(std::uint32_t slot) { return data_.get() + static_cast<std::size_t>(slot) * mdx::kBlockSize; }
+  void Allocate();
+  // Removes the table entry at `pos` and closes the gap behind it.
+  void Unmap(std::size_t pos);
+  std::uint32_t TakeSlot();
 
   std::size_t capacity_;
-  std::vector<Slot> slots_;
-  std::vector<std::uint32_t> free_;
-  std::unordered_map<std::uint32_t, std::uint32_t> map_;  // page -> slot
-  std::uint32_t newest_ = kNone, oldest_ = kNone;
+  std::unique_ptr<unsigned char[]> data_;  // capacity_ blocks, touched as slots are used
+  std::vector<std::uint32_t> page_;        // page of each slot in use
+  std::vector<unsigned char> used_;        // clock marks, one per slot
+  std::vector<std::uint32_t> free_;        // slots given back by Erase
+  std::vector<std::uint32_t> table_;       // power-of-two size, at least twice the capacity
+  int shift_ = 0;
+  std::size_t count_ = 0;
+  std::uint32_t hand_ = 0;
 };
 
 }  // namespace tv

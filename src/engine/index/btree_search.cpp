@@ -53,12 +53,18 @@ bool MdxIndex::GetNode(Tag& tag, std::uint32_t page) {
     return false;
   }
   if (ps.levels.size() >= kMaxDepth || ps.Find(page)) return Corrupted(tag, "GetNode");
-  PathLevel level;
+  // Read straight into the new level; it takes its page once the node is good.
+  PathLevel& level = ps.levels.emplace_back();
+  if (!file_.SeekAndRead(page, level.node, tag.where)) {
+    ps.levels.pop_back();
+    return false;
+  }
+  if (tag.View(level.node).Count() > tag.max_keys) {
+    ps.levels.pop_back();
+    return Corrupted(tag, "GetNode");
+  }
   level.page = page;
-  if (!file_.SeekAndRead(page, level.node, tag.where)) return false;
-  if (tag.View(level.node).Count() > tag.max_keys) return Corrupted(tag, "GetNode");
   ps.owner = tag.number;
-  ps.levels.push_back(level);
   return true;
 }
 

@@ -19,9 +19,10 @@ using Block = std::array<unsigned char, mdx::kBlockSize>;
 // One node on the path from a tag's root to its current leaf, with the
 // position taken in it (in an interior node, n stands for the final pointer).
 struct PathLevel {
+  PathLevel() {}  // the node is read in at once: not cleared first
   std::uint32_t page = 0;
   int pos = 0;
-  Block node{};
+  Block node;
 };
 
 // Copies of the nodes from the root down to the current leaf, marked with the

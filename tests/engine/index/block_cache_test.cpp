@@ -2,6 +2,8 @@
 // from an index file is always the file's, whichever way it was written.
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <random>
 
 #include "index/block_cache.h"
 #include "index_test_util.h"
@@ -17,35 +19,66 @@ Block Filled(unsigned char v) {
   return b;
 }
 
-TEST(BlockCacheTest, EvictsTheLeastRecentlyUsedBlock) {
+TEST(BlockCacheTest, KeepsBlocksInUseAndPatchesAndErases) {
   BlockCache cache(2);
   Block a = Filled(1), b = Filled(2), c = Filled(3);
   cache.Put(4, a.data());
   cache.Put(6, b.data());
-  ASSERT_NE(cache.Find(4), nullptr);  // 6 is now the older one
-  cache.Put(8, c.data());
-  EXPECT_EQ(cache.Find(6), nullptr);
-  ASSERT_NE(cache.Find(4), nullptr);
-  EXPECT_EQ(cache.Find(4)[0], 1);
+  cache.Put(8, c.data());  // full: one of the first two goes
+  EXPECT_EQ(cache.size(), 2u);
   ASSERT_NE(cache.Find(8), nullptr);
+  const std::uint32_t kept = cache.Find(4) ? 4 : 6;
+  cache.Put(10, a.data());  // the block not used since then goes, not 8
+  EXPECT_EQ(cache.Find(kept), nullptr);
+  ASSERT_NE(cache.Find(8), nullptr);
+  EXPECT_EQ(cache.Find(8)[0], 3);
 
-  cache.Put(4, c.data());  // replacing takes no second slot
+  cache.Put(8, a.data());  // replacing takes no second slot
   EXPECT_EQ(cache.size(), 2u);
-  EXPECT_EQ(cache.Find(4)[1023], 3);
-
-  cache.Patch(8, a.data(), 10);
-  cache.Patch(10, a.data(), 10);  // not cached: stays so
-  EXPECT_EQ(cache.Find(10), nullptr);
-  EXPECT_EQ(cache.Find(8)[9], 1);
-  EXPECT_EQ(cache.Find(8)[10], 3);
-
+  EXPECT_EQ(cache.Find(8)[1023], 1);
+  cache.Patch(8, c.data(), 10);
+  cache.Patch(12, c.data(), 10);  // not cached: stays so
+  EXPECT_EQ(cache.Find(12), nullptr);
+  EXPECT_EQ(cache.Find(8)[9], 3);
+  EXPECT_EQ(cache.Find(8)[10], 1);
   cache.Erase(8);
-  cache.Put(12, b.data());
-  EXPECT_EQ(cache.size(), 2u);
-  EXPECT_NE(cache.Find(4), nullptr);
-  cache.SetCapacity(1);
-  EXPECT_EQ(cache.Find(12), nullptr) << "the older block goes first";
-  EXPECT_NE(cache.Find(4), nullptr);
+  EXPECT_EQ(cache.Find(8), nullptr);
+  EXPECT_EQ(cache.size(), 1u);
+}
+
+// Many pages through a small cache: whatever it keeps is the last block put
+// for that page, erased pages are gone, and it never holds more than allowed.
+TEST(BlockCacheTest, HoldsOnlyTheLastBlockOfEachPage) {
+  BlockCache cache(37);
+  std::mt19937 rng(99);
+  std::map<std::uint32_t, unsigned char> last;  // page -> fill of its last block
+  for (int op = 0; op < 20000; ++op) {
+    const std::uint32_t page = 4 + 2 * static_cast<std::uint32_t>(rng() % 150);
+    const int roll = static_cast<int>(rng() % 10);
+    if (roll < 6) {
+      const auto fill = static_cast<unsigned char>(rng());
+      Block b = Filled(fill);
+      cache.Put(page, b.data());
+      last[page] = fill;
+    } else if (roll < 8) {
+      cache.Erase(page);
+      last.erase(page);
+    } else if (const unsigned char* got = cache.Find(page)) {
+      ASSERT_TRUE(last.count(page)) << "op " << op;
+      ASSERT_EQ(got[0], last[page]) << "op " << op;
+      ASSERT_EQ(got[1023], last[page]) << "op " << op;
+    }
+  }
+  std::size_t found = 0;
+  for (const auto& [page, fill] : last) {
+    if (const unsigned char* got = cache.Find(page)) {
+      EXPECT_EQ(got[512], fill);
+      ++found;
+    }
+  }
+  EXPECT_EQ(found, cache.size());
+  EXPECT_LE(cache.size(), 37u);
+  EXPECT_GT(cache.size(), 20u);
 }
 
 class IndexBlockCacheTest : public IndexTest {
