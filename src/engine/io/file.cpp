@@ -59,12 +59,12 @@ void File::SetReadAhead(bool on) {
 void File::Touched(std::uint64_t offset, std::uint64_t n, const unsigned char* written) {
   if (!window_) return;
   Window& w = *window_;
-  const std::uint64_t from = std::max(offset, w.at), to = std::min(offset + n, w.at + w.bytes.size());
+  const std::uint64_t from = std::max(offset, w.at), to = std::min(offset + n, w.at + w.length);
   if (from >= to) return;
   if (written)
-    std::memcpy(w.bytes.data() + (from - w.at), written + (from - offset), to - from);
+    std::memcpy(w.bytes.get() + (from - w.at), written + (from - offset), to - from);
   else
-    w.bytes.clear();
+    w.length = 0;
 }
 
 bool File::Open(const std::string& path, Mode mode) {
@@ -133,9 +133,9 @@ ssize_t File::ReadThroughWindow(std::uint64_t offset, unsigned char* out, std::s
   std::size_t done = 0;
   while (done < n) {
     const std::uint64_t at = offset + done;
-    if (at >= w.at && at < w.at + w.bytes.size()) {
-      const auto k = static_cast<std::size_t>(std::min<std::uint64_t>(n - done, w.at + w.bytes.size() - at));
-      std::memcpy(out + done, w.bytes.data() + (at - w.at), k);
+    if (at >= w.at && at < w.at + w.length) {
+      const auto k = static_cast<std::size_t>(std::min<std::uint64_t>(n - done, w.at + w.length - at));
+      std::memcpy(out + done, w.bytes.get() + (at - w.at), k);
       done += k;
       continue;
     }
@@ -147,9 +147,12 @@ ssize_t File::ReadThroughWindow(std::uint64_t offset, unsigned char* out, std::s
       done += static_cast<std::size_t>(got);
       break;
     }
-    w.bytes.resize(w.ahead);
-    ssize_t got = ReadDirectAt(at, w.bytes.data(), w.ahead);
-    w.bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+    if (w.capacity < w.ahead) {
+      w.bytes.reset(new unsigned char[w.ahead]);
+      w.capacity = w.ahead;
+    }
+    ssize_t got = ReadDirectAt(at, w.bytes.get(), w.ahead);
+    w.length = got < 0 ? 0 : static_cast<std::size_t>(got);
     w.at = at;
     if (got < 0) return -1;
     if (got == 0) break;  // the end of the file

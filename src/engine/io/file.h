@@ -13,7 +13,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace tv {
 
@@ -82,7 +81,8 @@ class File {
 
  private:
   struct Window {
-    std::vector<unsigned char> bytes;  // the file's bytes [at, at + bytes.size())
+    std::unique_ptr<unsigned char[]> bytes;  // the file's bytes [at, at + length)
+    std::size_t capacity = 0, length = 0;
     std::uint64_t at = 0;
     std::uint64_t next = 0;  // where the previous read ended
     std::size_t ahead = 0;   // the size of the next window
