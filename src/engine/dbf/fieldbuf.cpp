@@ -44,6 +44,27 @@ bool AllBlank(const unsigned char* p, std::size_t n) {
   return true;
 }
 
+// The date text of a date field's 8 bytes, as DateFromDToS gives it. Most
+// records of a table hold the same date (very often none), so the last text
+// is kept with the bytes and the date settings it was made with.
+std::string DateText(std::string_view yyyymmdd) {
+  struct Last {
+    std::string raw;
+    int style = -1;
+    bool century = false;
+    std::string text;
+  };
+  static thread_local Last last;
+  const DateSettings& settings = Eng().dates;
+  if (last.style != settings.style || last.century != settings.century || last.raw != yyyymmdd) {
+    last.raw.assign(yyyymmdd);
+    last.style = settings.style;
+    last.century = settings.century;
+    last.text = DateFromDToS(yyyymmdd);
+  }
+  return last.text;
+}
+
 // Writes the typed slot of field `f` from the raw record bytes.
 void RawToSlot(const FieldInfo& f, const unsigned char* raw, unsigned char* slot) {
   std::string_view text(reinterpret_cast<const char*>(raw), f.length);
@@ -53,7 +74,7 @@ void RawToSlot(const FieldInfo& f, const unsigned char* raw, unsigned char* slot
       std::memcpy(slot + 1, raw, f.length);
       break;
     case 'D': {
-      std::string date = f.length >= 8 ? DateFromDToS(text.substr(0, 8)) : std::string();
+      std::string date = f.length >= 8 ? DateText(text.substr(0, 8)) : std::string();
       std::size_t n = std::min<std::size_t>(date.size(), static_cast<std::size_t>(f.length) + 2);
       slot[0] = static_cast<unsigned char>(n);
       std::memcpy(slot + 1, date.data(), n);

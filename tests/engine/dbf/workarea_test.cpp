@@ -91,6 +91,31 @@ TEST_F(DbfTest, BlankAppendEncodesEveryType) {
   EXPECT_EQ(b.back(), 0x1A);
 }
 
+// Date fields are read in the date style of the moment, however many
+// records hold the same date.
+TEST_F(DbfTest, DateFieldsFollowTheDateStyle) {
+  ASSERT_TRUE(CreateDbf(Path("tips.dbf"), 10, EntryFields()));
+  ASSERT_TRUE(Use(Path("tips.dbf") + " EXCLUSIVE"));
+  for (const char* date : {"20261209", "20261209", ""}) {
+    ClearRecord();
+    if (*date) SetFieldText(10, DateFromDToS(date));
+    ASSERT_TRUE(Append());
+  }
+  auto text = [](std::int32_t rec) {
+    EXPECT_TRUE(Go(rec));
+    return GetFieldText(10);
+  };
+  EXPECT_EQ(text(3), "  /  /  ");
+  EXPECT_EQ(text(1), "12/09/26");
+  EXPECT_EQ(text(2), "12/09/26");
+  SetCenturyOn();
+  EXPECT_EQ(text(2), "12/09/2026");
+  EXPECT_EQ(text(3), "  /  /    ");
+  SetDateStyle(1);
+  EXPECT_EQ(text(3), "    .  .  ");
+  EXPECT_EQ(text(1), "2026.12.09");
+}
+
 TEST_F(DbfTest, UnchangedFieldsKeepTheirStoredBytes) {
   MakeSmall("t.dbf", {"a"});
   ASSERT_TRUE(Poke(2, 1, " 1.234"));  // more decimals than the field declares
