@@ -9,7 +9,9 @@
 //
 // A node is edited as a list of children: a leaf's entries, or an interior
 // node's entries followed by its final pointer (which carries no key). An
-// interior entry's key is the largest key under it.
+// interior entry's key is the largest key under it. The common cases, an
+// entry into a leaf with room and an entry out of a leaf that keeps others,
+// are done in place on the node, to the same bytes.
 //
 // Insertion splits a full node: a new node appended at the end of the file
 // takes the upper n div 2 entries and the final pointer; in an interior node
@@ -69,6 +71,32 @@ void Pack(const Tag& tag, const Wide& w, Block& node) {
   if (!w.leaf) PutLe32(view.EntryAt(n), w.items.back().pointer);
 }
 
+// One entry into a leaf with room for it (`key` set), or the entry at `at`
+// out of it, in place: the node ends as Pack would leave it (entries with
+// zero padding, zeros after the last one), without expanding it.
+void EditLeaf(const Tag& tag, Block& node, int at, std::uint32_t recno, const unsigned char* key) {
+  NodeView view = tag.View(node);
+  const int n = view.Count();
+  const auto length = static_cast<std::size_t>(tag.entry_length);
+  const auto key_length = static_cast<std::size_t>(tag.key_length);
+  const std::size_t padding = length - 4 - key_length;
+  if (key) {
+    std::memmove(view.EntryAt(at + 1), view.EntryAt(at), static_cast<std::size_t>(n - at) * length);
+    PutLe32(view.EntryAt(at), recno);
+    std::memcpy(view.Key(at), key, key_length);
+  } else {
+    std::memmove(view.EntryAt(at), view.EntryAt(at + 1), static_cast<std::size_t>(n - at - 1) * length);
+  }
+  const int m = key ? n + 1 : n - 1;
+  view.SetCount(m);
+  std::memset(node.data() + 4, 0, 4);
+  if (padding > 0) {
+    for (int i = 0; i < m; ++i) std::memset(view.Key(i) + key_length, 0, padding);
+  }
+  unsigned char* end = view.EntryAt(m);
+  std::memset(end, 0, static_cast<std::size_t>(node.data() + node.size() - end));
+}
+
 std::string FitKey(const Tag& tag, const std::string& key) {
   std::string k = key.substr(0, static_cast<std::size_t>(tag.key_length));
   k.resize(static_cast<std::size_t>(tag.key_length), '\0');
@@ -123,22 +151,27 @@ bool MdxIndex::InsertAt(Tag& tag, const std::string& key, std::uint32_t recno) {
   PathStack& ps = file_.path_stack();
   int level = static_cast<int>(ps.levels.size()) - 1;
   PathLevel& leaf = ps.levels.back();
+  const auto* key_bytes = reinterpret_cast<const unsigned char*>(key.data());
+  {
+    NodeView view = tag.View(leaf.node);
+    const int n = view.Count();
+    if (tag.unique && leaf.pos < n && tag.Compare(view.Key(leaf.pos), key_bytes) == 0) return true;
+    if (n < tag.max_keys) {  // room in the leaf: no split
+      EditLeaf(tag, leaf.node, leaf.pos, recno, key_bytes);
+      if (!file_.SeekAndWrite(leaf.page, leaf.node, tag.where)) return false;
+      return leaf.pos < n || level == 0 || PropagateLargest(tag, level, key);
+    }
+  }
   Wide w = Expand(tag, leaf.node);
   std::size_t ins = static_cast<std::size_t>(leaf.pos);
-  if (tag.unique && ins < w.items.size() &&
-      tag.Compare(reinterpret_cast<const unsigned char*>(w.items[ins].key.data()),
-                  reinterpret_cast<const unsigned char*>(key.data())) == 0)
-    return true;
   w.items.insert(w.items.begin() + static_cast<std::ptrdiff_t>(ins), Child{recno, key, true});
   std::uint32_t last_appended = 0;
   for (;;) {
     PathLevel& node = ps.levels[static_cast<std::size_t>(level)];
     std::size_t capacity = static_cast<std::size_t>(tag.max_keys) + (w.leaf ? 0 : 1);
-    if (w.items.size() <= capacity) {
+    if (w.items.size() <= capacity) {  // an interior node with room (a leaf with room is done above)
       Pack(tag, w, node.node);
       if (!file_.SeekAndWrite(node.page, node.node, tag.where)) return false;
-      if (w.leaf && ins + 1 == w.items.size() && level > 0 && !PropagateLargest(tag, level, key))
-        return false;
       break;
     }
     // Split: the old node keeps the lower half, a new node takes the rest.
@@ -195,15 +228,18 @@ RemoveResult MdxIndex::RemoveKey(Tag& tag, const std::string& key_in, std::uint3
     PathStack& ps = file_.path_stack();
     int level = static_cast<int>(ps.levels.size()) - 1;
     PathLevel& leaf = ps.levels.back();
-    Wide w = Expand(tag, leaf.node);
-    bool was_last = static_cast<std::size_t>(leaf.pos) + 1 == w.items.size();
-    w.items.erase(w.items.begin() + leaf.pos);
+    NodeView view = tag.View(leaf.node);
+    const int n = view.Count();
+    const bool was_last = leaf.pos + 1 == n;
     bool ok = true;
-    if (!w.items.empty() || level == 0) {
-      Pack(tag, w, leaf.node);
+    if (n > 1 || level == 0) {
+      EditLeaf(tag, leaf.node, leaf.pos, 0, nullptr);
       ok = file_.SeekAndWrite(leaf.page, leaf.node, tag.where);
-      if (ok && was_last && level > 0) ok = PropagateLargest(tag, level, w.items.back().key);
-      if (ok && w.items.empty()) tag.SetForHasKeys(false);
+      if (ok && was_last && level > 0)
+        ok = PropagateLargest(tag, level,
+                              std::string(reinterpret_cast<const char*>(view.Key(n - 2)),
+                                          static_cast<std::size_t>(tag.key_length)));
+      if (ok && n == 1) tag.SetForHasKeys(false);
     } else {
       ok = UnlinkChild(tag, level - 1);
     }

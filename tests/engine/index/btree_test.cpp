@@ -2,6 +2,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
 
 #include "index_test_util.h"
@@ -57,6 +58,41 @@ TEST_F(BTreeTest, LevelsEndingExactlyFullReferenceEachNodeOnce) {
     }
     index.Close();
   }
+}
+
+// A leaf changed by an insertion or a removal is written whole in one form:
+// count, entries with zero padding after each key, zeros to the end of the
+// block, whatever bytes another program left in the unused parts.
+TEST_F(BTreeTest, ChangedLeavesAreWrittenWithZeroPaddingAndTail) {
+  MemKeySource src;
+  src.fields = {{"code", 'C', 5}};
+  for (const char* code : {"bbbbb", "ddddd", "fffff"}) src.Append({code});
+  MdxIndex index(src);
+  ASSERT_TRUE(Build(index, "t.mdx", {{"CODE", "code", "", false, false}}));
+  // The root leaf is at page 4; entries are 12 bytes: pointer, 5 key bytes, 3 of padding.
+  auto b = ReadAll(Path("t.mdx"));
+  for (std::size_t e = 0; e < 3; ++e)
+    for (std::size_t k = 9; k < 12; ++k) b[2048 + 8 + 12 * e + k] = 0xEE;
+  for (std::size_t i = 2048 + 8 + 36 + 4; i < 3072; ++i) b[i] = 0xEE;  // past the final pointer 0
+  b[2048 + 5] = 0xEE;
+  WriteAll(Path("t.mdx"), b);
+
+  auto expect_leaf = [&](const std::vector<std::pair<std::string, std::uint32_t>>& entries) {
+    auto bytes = ReadAll(Path("t.mdx"));
+    std::vector<unsigned char> want(1024, 0);
+    want[0] = static_cast<unsigned char>(entries.size());
+    for (std::size_t e = 0; e < entries.size(); ++e) {
+      want[8 + 12 * e] = static_cast<unsigned char>(entries[e].second);
+      std::memcpy(&want[8 + 12 * e + 4], entries[e].first.data(), 5);
+    }
+    EXPECT_EQ(std::vector<unsigned char>(bytes.begin() + 2048, bytes.begin() + 3072), want);
+  };
+  ASSERT_TRUE(index.Open(Path("t.mdx")));
+  Tag& tag = *index.GetTag(1);
+  ASSERT_TRUE(index.InsertKey(tag, "ccccc", 4));
+  expect_leaf({{"bbbbb", 1}, {"ccccc", 4}, {"ddddd", 2}, {"fffff", 3}});
+  ASSERT_EQ(index.RemoveKey(tag, "fffff", 3), RemoveResult::kRemoved);
+  expect_leaf({{"bbbbb", 1}, {"ccccc", 4}, {"ddddd", 2}});
 }
 
 TEST_F(BTreeTest, SeekStopsOnFirstKeyNotLower) {
