@@ -17,10 +17,11 @@
 
 namespace tv {
 
-KeySorter::KeySorter(int key_length, Compare compare, std::size_t memory_bytes)
+KeySorter::KeySorter(int key_length, KeyType type, bool descending, std::size_t memory_bytes)
     : key_length_(key_length),
       record_size_(static_cast<std::size_t>(key_length) + 4),
-      compare_(std::move(compare)),
+      type_(type),
+      descending_(descending),
       capacity_(std::max<std::size_t>(memory_bytes / (record_size_ + sizeof(std::uint32_t)), 256)) {}
 
 KeySorter::~KeySorter() {
@@ -37,16 +38,39 @@ bool KeySorter::Add(const unsigned char* key, std::uint32_t recno) {
   return true;
 }
 
-// Orders the pending pairs (by index, so records are not moved twice).
+// Orders the pending pairs (by index, so records are not moved twice). Pairs
+// arrive in record order, so equal keys are kept in the order of their index.
 bool KeySorter::SortPending() {
-  std::size_t n = pending_.size() / record_size_;
-  order_.resize(n);
-  for (std::size_t i = 0; i < n; ++i) order_[i] = static_cast<std::uint32_t>(i);
+  const std::size_t n = pending_.size() / record_size_;
   const unsigned char* base = pending_.data();
-  std::size_t size = record_size_;
-  // Pairs arrive in record order, so a stable sort keeps equal keys by record.
-  std::stable_sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
-    return compare_(base + a * size, base + b * size) < 0;
+  const std::size_t size = record_size_;
+  order_.resize(n);
+  if (type_ == KeyType::kChar && !descending_) {
+    // Byte order: the first eight key bytes, read as one number, decide most comparisons.
+    struct Item {
+      std::uint64_t head;
+      std::uint32_t index;
+    };
+    const std::size_t head_bytes = std::min<std::size_t>(8, static_cast<std::size_t>(key_length_));
+    const std::size_t rest = static_cast<std::size_t>(key_length_) - head_bytes;
+    std::vector<Item> items(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      std::uint64_t head = 0;
+      for (std::size_t k = 0; k < 8; ++k) head = head << 8 | (k < head_bytes ? base[i * size + k] : 0);
+      items[i] = Item{head, static_cast<std::uint32_t>(i)};
+    }
+    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+      if (a.head != b.head) return a.head < b.head;
+      const int c = rest > 0 ? std::memcmp(base + a.index * size + 8, base + b.index * size + 8, rest) : 0;
+      return c != 0 ? c < 0 : a.index < b.index;
+    });
+    for (std::size_t i = 0; i < n; ++i) order_[i] = items[i].index;
+    return true;
+  }
+  for (std::size_t i = 0; i < n; ++i) order_[i] = static_cast<std::uint32_t>(i);
+  std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
+    const int c = Compare(base + a * size, base + b * size);
+    return c != 0 ? c < 0 : a < b;
   });
   return true;
 }
@@ -124,7 +148,7 @@ bool KeySorter::Merge(const Sink& sink) {
   auto current = [&](const Cursor& c) { return c.buffer.data() + c.at * record_size_; };
   // Greater-than for a min-heap: key, then run number (runs follow record order).
   auto later = [&](std::uint32_t a, std::uint32_t b) {
-    int c = compare_(current(cursors[a]), current(cursors[b]));
+    int c = Compare(current(cursors[a]), current(cursors[b]));
     return c != 0 ? c > 0 : cursors[a].run > cursors[b].run;
   };
   std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, decltype(later)> heap(later);

@@ -8,16 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "index/keys.h"
 #include "io/file.h"
 
 namespace tv {
 
 class KeySorter {
  public:
-  using Compare = std::function<int(const unsigned char*, const unsigned char*)>;
   using Sink = std::function<bool(const unsigned char* key, std::uint32_t recno)>;
 
-  KeySorter(int key_length, Compare compare, std::size_t memory_bytes);
+  // Keys of `type` in ascending or descending order (CompareKeys).
+  KeySorter(int key_length, KeyType type, bool descending, std::size_t memory_bytes);
   ~KeySorter();
   KeySorter(const KeySorter&) = delete;
   KeySorter& operator=(const KeySorter&) = delete;
@@ -34,13 +35,17 @@ class KeySorter {
     std::uint64_t offset = 0;
     std::uint64_t count = 0;
   };
+  int Compare(const unsigned char* a, const unsigned char* b) const {
+    return CompareKeys(type_, descending_, a, b, key_length_);
+  }
   bool SortPending();
   bool Spill();
   bool Merge(const Sink& sink);
 
   int key_length_;
   std::size_t record_size_;
-  Compare compare_;
+  KeyType type_;
+  bool descending_;
   std::size_t capacity_;                // pairs held in memory before a spill
   std::vector<unsigned char> pending_;  // records: key, then recno (LE32)
   std::vector<std::uint32_t> order_;

@@ -195,9 +195,7 @@ bool MdxIndex::AddTag(const TagDef& def, const BuildOptions& options) {
         !CheckDiskSpace(file_.path(), SpaceNeeded(records, key_length, tag.max_keys)))
       return false;
 
-    KeySorter sorter(
-        key_length, [&tag](const unsigned char* a, const unsigned char* b) { return tag.Compare(a, b); },
-        options.sort_memory);
+    KeySorter sorter(key_length, tag.type, tag.descending, options.sort_memory);
     bool any_passed = false;
     std::string key;
     for (std::uint32_t recno = 1; recno <= records; ++recno) {

@@ -1,6 +1,7 @@
 #include "index/workarea_keys.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "codepage/codepage.h"
@@ -34,9 +35,16 @@ class ExprKey : public KeyExpr {
     switch (v.type) {
       case 'N':
       case 'F': {
+        // The text of printf's "%.*f" (std::to_chars writes the same, faster).
         char text[64];
-        std::snprintf(text, sizeof text, "%.*f", expr_->decimals(), v.number);
-        value.text = text;
+        auto [end, ec] = std::to_chars(text, text + sizeof text, v.number, std::chars_format::fixed,
+                                       expr_->decimals());
+        if (ec == std::errc()) {
+          value.text.assign(text, end);
+        } else {  // longer than the buffer: cut as printf cuts it
+          std::snprintf(text, sizeof text, "%.*f", expr_->decimals(), v.number);
+          value.text = text;
+        }
         value.decimals = expr_->decimals();
         break;
       }
@@ -140,7 +148,8 @@ bool WorkAreaKeySource::ReadAhead(std::uint32_t recno) {
   area->eof = area->bof = false;
   area->rec_no = static_cast<std::int32_t>(recno);
   if (area->oem) OemToAnsiInPlace(reinterpret_cast<char*>(area->record.data()) + 1, size - 1);
-  RecordToFieldBuffer(*area);
+  // Key expressions read the record's bytes; the typed field buffer is left
+  // as it was until the build puts the table back where it stood.
   return true;
 }
 

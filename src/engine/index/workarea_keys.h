@@ -22,8 +22,10 @@ class WorkAreaKeySource : public KeySource {
 
   // A build reads every record in order: with read-ahead on, GoRecord reads
   // up to `bytes` of records with one read and serves the next records from
-  // that copy. Only for a source that lives no longer than one build, while
-  // nothing writes the table.
+  // that copy, into the record buffer only (key expressions read nothing
+  // else; the build reads the table's current record again when it ends).
+  // Only for a source that lives no longer than one build, while nothing
+  // writes the table.
   void EnableReadAhead(std::size_t bytes) { read_ahead_bytes_ = bytes; }
 
   int area() const { return area_; }
