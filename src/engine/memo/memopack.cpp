@@ -66,14 +66,57 @@ bool EnoughSpace(const MemoFile& memo) {
   return free_kb >= static_cast<std::uint64_t>(size) / 1024;
 }
 
-// Copies the memo at `where` of `from` to the end of `to`; `block` gets its new
-// first block.
-bool CopyMemo(MemoFile& from, const MemoLocation& where, MemoFile& to, std::uint64_t& block) {
-  const std::uint64_t bs = to.block_size();
-  std::int64_t size = to.Size();
-  if (size < 0) return RaiseOsError(to.path() + " [PackMemo]"), false;
-  std::uint64_t end = static_cast<std::uint64_t>(size);
-  if (to.kind() == MemoKind::kDbase3 && size == 513) {
+// The new memo file as the copies are appended to it: the bytes are gathered
+// and written a large piece at a time.
+class PackedOutput {
+ public:
+  explicit PackedOutput(MemoFile& file) : file_(file) {}
+  bool Start() {
+    const std::int64_t size = file_.Size();
+    if (size < 0) return RaiseOsError(file_.path() + " [PackMemo]"), false;
+    start_ = static_cast<std::uint64_t>(size);
+    return true;
+  }
+  // The file's size once everything gathered is written.
+  std::uint64_t size() const { return start_ + gathered_.size(); }
+  MemoFile& file() { return file_; }
+
+  // Writes `n` bytes at `at`; a gap before them is zeros, as in the file.
+  bool Write(std::uint64_t at, const unsigned char* data, std::size_t n) {
+    if (at < size()) {  // over bytes already there (a new dBASE III file's 0x1A)
+      if (!Flush()) return false;
+      if (!file_.WriteAt(at, data, n)) return RaiseOsError(file_.path() + " [PackMemo]"), false;
+      start_ = std::max<std::uint64_t>(start_, at + n);
+      return true;
+    }
+    gathered_.resize(static_cast<std::size_t>(at - start_), 0);
+    gathered_.insert(gathered_.end(), data, data + n);
+    return gathered_.size() < kPiece || Flush();
+  }
+  bool Flush() {
+    if (gathered_.empty()) return true;
+    if (!file_.WriteAt(start_, gathered_.data(), gathered_.size()))
+      return RaiseOsError(file_.path() + " [PackMemo]"), false;
+    start_ += gathered_.size();
+    gathered_.clear();
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t kPiece = 256 * 1024;
+  MemoFile& file_;
+  std::uint64_t start_ = 0;  // where the gathered bytes go
+  std::vector<unsigned char> gathered_;
+};
+
+// Copies the memo at `where` of `from` to the end of `to` through `buf`;
+// `block` gets its new first block.
+bool CopyMemo(MemoFile& from, const MemoLocation& where, PackedOutput& to, std::vector<unsigned char>& buf,
+              std::uint64_t& block) {
+  const std::uint64_t bs = to.file().block_size();
+  const std::uint64_t size = to.size();
+  std::uint64_t end = size;
+  if (to.file().kind() == MemoKind::kDbase3 && size == 513) {
     end = 512;  // the new file's 0x1A
   } else {
     end = std::max<std::uint64_t>((end + bs - 1) / bs * bs, bs);
@@ -81,7 +124,6 @@ bool CopyMemo(MemoFile& from, const MemoLocation& where, MemoFile& to, std::uint
   block = end / bs;
   std::uint64_t src = where.data_start - static_cast<std::uint64_t>(where.header_size);
   std::uint64_t dst = end;
-  std::vector<unsigned char> buf(1 << 16);
   std::int64_t left = where.length >= 0 ? where.length + where.header_size : -1;  // -1: up to 0x1A
   bool found_end = false;
   while (left != 0 && !found_end) {
@@ -103,15 +145,14 @@ bool CopyMemo(MemoFile& from, const MemoLocation& where, MemoFile& to, std::uint
       RaiseError(1003, from.path() + " Memo block # " + std::to_string(where.block) + " [PackMemo]");
       return false;
     }
-    if (n > 0 && !to.WriteAt(dst, buf.data(), n))
-      return RaiseOsError(to.path() + " [PackMemo]"), false;
+    if (n > 0 && !to.Write(dst, buf.data(), n)) return false;
     src += n;
     dst += n;
     if (left > 0) left -= static_cast<std::int64_t>(n);
   }
   if (where.length < 0) {
     static const unsigned char kEnd[2] = {0x1A, 0x1A};
-    if (!to.WriteAt(dst, kEnd, 2)) return RaiseOsError(to.path() + " [PackMemo]"), false;
+    if (!to.Write(dst, kEnd, 2)) return false;
   }
   return true;
 }
@@ -121,6 +162,9 @@ bool BuildPackedFile(WorkArea& area, MemoArea& memo, const std::string& tmp, std
   if (!CreateMemoFile(tmp, area.info.version, static_cast<int>(memo.file.block_size()), kOp)) return false;
   MemoFile out;
   if (!out.Open(tmp, area.info.version, true, false, kOp)) return false;
+  PackedOutput packed(out);
+  if (!packed.Start()) return false;
+  std::vector<unsigned char> buf(1 << 16);
   std::vector<char> field_bytes;
   for (std::int32_t rec = 1; rec <= area.rec_count; ++rec) {
     for (int i = 0; i < area.info.FieldCount(); ++i) {
@@ -145,11 +189,11 @@ bool BuildPackedFile(WorkArea& area, MemoArea& memo, const std::string& tmp, std
       MemoLocation where;
       if (!memo.file.Locate(block, rec, "PackMemo", where, true)) return false;
       std::uint64_t new_block = 0;
-      if (!CopyMemo(memo.file, where, out, new_block)) return false;
+      if (!CopyMemo(memo.file, where, packed, buf, new_block)) return false;
       if (new_block != block) refs.push_back(NewRef{rec, i + 1, new_block});
     }
   }
-  if (!out.UpdateNextFree("PackMemo") || !SetPackMark(out, true, "PackMemo")) return false;
+  if (!packed.Flush() || !out.UpdateNextFree("PackMemo") || !SetPackMark(out, true, "PackMemo")) return false;
   if (!out.Sync()) return RaiseOsError(tmp + " [PackMemo]"), false;
   out.Close();
   return true;

@@ -145,6 +145,43 @@ TEST_F(MemoAreaTest, PackKeepsEveryReferencedMemoOnce) {
   EXPECT_EQ(Text(4), "deleted but kept");
 }
 
+// A dBASE III memo file: the first memo goes over the header's 0x1A, and a
+// memo that another program wrote without block header is copied as its
+// text up to the 0x1A, then 1A 1A.
+TEST_F(MemoAreaTest, PackCopiesDbase3Memos) {
+  CloseAllAreas();
+  Eng().dbf.table_kind = 0x83;
+  const std::string table = dir_ / "old.dbf", memo = dir_ / "old.dbt";
+  ASSERT_TRUE(CreateDbf(table, 2, {{"NAME", 'C', 10, 0}, {"TEXT", 'M', 10, 0}})) << Eng().errors.Detail();
+  ASSERT_TRUE(Use(table + " EXCLUSIVE")) << Eng().errors.Detail();
+  Add("dropped");
+  Add("kept");
+  Add("");
+  ASSERT_TRUE(Go(1));
+  ASSERT_TRUE(WriteMemoText(kText, false, "first"));
+  ASSERT_TRUE(Replace());
+  // Record 3 refers to a memo without block header after the last one.
+  CloseAllAreas();
+  const std::size_t block = (ReadAll(memo).size() + 511) / 512;
+  memotest::Patch(memo, static_cast<long>(block * 512), std::string("plain text\x1A" "rest", 15));
+  ASSERT_TRUE(Use(table + " EXCLUSIVE"));
+  ASSERT_TRUE(Poke(kText, 3, FormatMemoRef(block)));
+  EXPECT_EQ(Text(3), "plain text");
+
+  ASSERT_TRUE(PackMemoFile()) << Eng().errors.Detail();
+  EXPECT_EQ(Ref(1), "         1");
+  EXPECT_EQ(Ref(2), "         2");
+  EXPECT_EQ(Ref(3), "         3");
+  const std::string raw = ReadAll(memo);
+  EXPECT_EQ(raw.substr(0, 4), std::string("\x04\0\0\0", 4));
+  EXPECT_EQ(raw.substr(512), std::string("\xFF\xFF\x08\x00\x0D\0\0\0first", 13) + std::string(499, '\0') +
+                                 std::string("\xFF\xFF\x08\x00\x0C\0\0\0kept", 12) + std::string(500, '\0') +
+                                 "plain text\x1A\x1A");
+  EXPECT_EQ(Text(1), "first");
+  EXPECT_EQ(Text(2), "kept");
+  EXPECT_EQ(Text(3), "plain text");
+}
+
 TEST_F(MemoAreaTest, FailedPackLeavesTheOldFilesUsable) {
   Add("alpha");
   Add("beta, replaced");
