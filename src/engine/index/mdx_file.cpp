@@ -171,9 +171,8 @@ bool MdxFile::SeekAndRead(std::uint32_t page, Block& node, const std::string& wh
     node = copy->node;
     return true;
   }
-  const std::string message = "Error reading index file: " + where + " [SeekAndRead]";
   if (!IsBlockPage(page, size_)) {
-    RaiseError(kCorrupted, message);
+    RaiseError(kCorrupted, "Error reading index file: " + where + " [SeekAndRead]");
     return false;
   }
   if (const unsigned char* cached = cache_.Find(page)) {
@@ -181,10 +180,14 @@ bool MdxFile::SeekAndRead(std::uint32_t page, Block& node, const std::string& wh
     return true;
   }
   if (!file_.ReadExactAt(static_cast<std::uint64_t>(page) * kPageSize, node.data(), kBlockSize)) {
-    if (errno == 0)
+    const int err = errno;
+    const std::string message = "Error reading index file: " + where + " [SeekAndRead]";
+    if (err == 0) {
       RaiseError(kCorrupted, message);
-    else
+    } else {
+      errno = err;
       RaiseOsError(message);
+    }
     return false;
   }
   cache_.Put(page, node.data());
@@ -196,15 +199,19 @@ bool MdxFile::SeekAndWrite(std::uint32_t page, Block& node, const std::string& w
   for (PathLevel& level : path_.levels) {
     if (level.page == page) level.node = node;
   }
-  const std::string message = "Error writing index file: " + where + " [SeekAndWrite]";
   if (!IsBlockPage(page, size_)) {
-    RaiseError(kCorrupted, message);
+    RaiseError(kCorrupted, "Error writing index file: " + where + " [SeekAndWrite]");
     return false;
   }
   if (Unchanged(page, node.data(), kBlockSize)) return true;
   bool ok = file_.WriteAt(static_cast<std::uint64_t>(page) * kPageSize, node.data(), kBlockSize);
   WroteBlock(page, node.data(), kBlockSize, ok);
-  if (!ok) RaiseOsError(message);
+  if (!ok) {
+    const int err = errno;
+    const std::string message = "Error writing index file: " + where + " [SeekAndWrite]";
+    errno = err;
+    RaiseOsError(message);
+  }
   return ok;
 }
 

@@ -51,24 +51,35 @@ bool SharedBytesStay() {
 }
 
 // Written so that the compiler checks many bytes at once: memo texts are
-// classified at every read and write.
+// classified at every read and write. A block of 64 bytes is looked at
+// byte by byte only when it holds a control byte other than tab, LF and CR.
 Chunk Classify(const unsigned char* p, std::size_t n) {
-  unsigned char bad = 0, other = 0;
-  auto look = [&](unsigned char c) {
-    const unsigned char special = (c == 0x0F) | (c == 0x14) | (c == 0x15);
-    const unsigned char allowed = (c == '\t') | (c == '\n') | (c == '\r') | special;
-    bad |= (c < 32) & (allowed ^ 1);
-    other |= (c >> 7) | special;
+  unsigned char high = 0;  // a byte of 128 or above
+  bool other = false;      // 0x0F, 0x14 or 0x15
+  auto odd_controls = [&](const unsigned char* q, std::size_t m) {
+    for (std::size_t k = 0; k < m; ++k) {
+      const unsigned char c = q[k];
+      if (c >= 32 || c == '\t' || c == '\n' || c == '\r') continue;
+      if (c != 0x0F && c != 0x14 && c != 0x15) return false;
+      other = true;
+    }
+    return true;
   };
   constexpr std::size_t kBlock = 64;
   std::size_t i = 0;
   for (; i + kBlock <= n; i += kBlock) {
-    for (std::size_t k = 0; k < kBlock; ++k) look(p[i + k]);
-    if (bad) return Chunk::kBinary;
+    unsigned char odd = 0;
+    for (std::size_t k = 0; k < kBlock; ++k) {
+      const unsigned char c = p[i + k];
+      const unsigned char line = (c == '\t') | (c == '\n') | (c == '\r');
+      odd |= (c < 32) & (line ^ 1);
+      high |= c & 0x80;
+    }
+    if (odd && !odd_controls(p + i, kBlock)) return Chunk::kBinary;
   }
-  for (; i < n; ++i) look(p[i]);
-  if (bad) return Chunk::kBinary;
-  return other || !SharedBytesStay() ? Chunk::kText : Chunk::kShared;
+  for (std::size_t k = i; k < n; ++k) high |= p[k] & 0x80;
+  if (!odd_controls(p + i, n - i)) return Chunk::kBinary;
+  return high || other || !SharedBytesStay() ? Chunk::kText : Chunk::kShared;
 }
 
 // Read mode: whether the first chunk is translated. A chunk of shared bytes
