@@ -33,8 +33,8 @@
 #include "store/entrytable.h"
 #include "tree/datatree.h"
 #include "ui/application.h"
+#include "tvbench/entry_writer.h"
 #include "ui/mainform.h"
-#include "util/dates.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -67,20 +67,7 @@ void WriteTable(const fs::path& dir, const std::vector<tvbench::Entry>& entries)
   t.SetDbfFileName((dir / "tips.dbf").string());
   t.ShowProgress = false;
   t.Open();
-  for (const tvbench::Entry& e : entries) {
-    if (!t.AppendBlank()) throw std::runtime_error("AppendBlank failed");
-    t.ReplaceInt("parentid", e.parentid);
-    t.ReplaceInt("nodeid", e.nodeid);
-    t.ReplaceStr("keywords", e.keywords);
-    t.ReplaceBool("is_tip", e.is_tip);
-    t.ReplaceBool("is_folder", e.is_folder);
-    t.ReplaceBool("is_html", e.is_html);
-    if (!e.favourite.empty()) t.ReplaceStr("favourite", e.favourite);
-    t.ReplaceStr("ctime", e.ctime);
-    if (!e.info.empty()) t.ReplaceStr("info", e.info);
-    if (!e.faccess.empty()) t.ReplaceDate("faccess", tv::DateFromDToS(e.faccess));
-    if (!t.ReplaceRec()) throw std::runtime_error("ReplaceRec failed");
-  }
+  for (const tvbench::Entry& e : entries) tvbench::WriteEntry(t, e);
   t.FlushDbf();
   t.Close();
 }

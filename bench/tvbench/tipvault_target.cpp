@@ -1,9 +1,9 @@
 #include "tipvault_target.h"
 
-#include <stdexcept>
 
 #include "component/tzdbf.h"
 #include "engine.h"
+#include "entry_writer.h"
 #include "util/dates.h"
 #include "util/text.h"
 
@@ -20,14 +20,6 @@ const std::vector<std::string> kTags = {
     "NODEID,F,F,nodeid", "", "PARENTID,F,F,parentid", "", "LIST,F,F,keywords", "",
 };
 
-[[noreturn]] void EngineFailed(const std::string& what) {
-  throw std::runtime_error(what + ": " + tv::Eng().errors.TakeMessage());
-}
-
-void Require(bool ok, const std::string& what) {
-  if (!ok) EngineFailed(what);
-}
-
 // `alias` names the component (and its work area's alias).
 std::unique_ptr<tv::TTzDbf> OpenEntryTable(const std::string& dir, const char* alias) {
   auto t = std::make_unique<tv::TTzDbf>(alias);
@@ -42,22 +34,6 @@ std::unique_ptr<tv::TTzDbf> OpenEntryTable(const std::string& dir, const char* a
   t->ShowProgress = false;
   t->Open();
   return t;
-}
-
-// One entry's fields into the current record, then committed.
-void WriteEntry(tv::TTzDbf& t, const Entry& e) {
-  Require(t.AppendBlank(), "AppendBlank");
-  t.ReplaceInt("parentid", e.parentid);
-  t.ReplaceInt("nodeid", e.nodeid);
-  t.ReplaceStr("keywords", e.keywords);
-  t.ReplaceBool("is_tip", e.is_tip);
-  t.ReplaceBool("is_folder", e.is_folder);
-  t.ReplaceBool("is_html", e.is_html);
-  if (!e.favourite.empty()) t.ReplaceStr("favourite", e.favourite);
-  t.ReplaceStr("ctime", e.ctime);
-  if (!e.info.empty()) t.ReplaceStr("info", e.info);
-  if (!e.faccess.empty()) t.ReplaceDate("faccess", tv::DateFromDToS(e.faccess));
-  Require(t.ReplaceRec(), "ReplaceRec");
 }
 
 // Reads the fixed fields of the current record; returns its node id.
