@@ -35,7 +35,7 @@ const std::vector<std::string>& EntryTable::IndexTags() {
   return tags;
 }
 
-EntryRecord EntryTable::Current(bool with_info) {
+EntryRecord EntryTable::TreeFields() {
   EntryRecord r;
   r.recno = dbf_.RecNo();
   r.parentid = dbf_.FieldGetInt("parentid");
@@ -43,6 +43,11 @@ EntryRecord EntryTable::Current(bool with_info) {
   r.keywords = dbf_.FieldGet("keywords");
   r.is_tip = dbf_.FieldGetBool("is_tip");
   r.is_folder = dbf_.FieldGetBool("is_folder");
+  return r;
+}
+
+EntryRecord EntryTable::Current(bool with_info) {
+  EntryRecord r = TreeFields();
   r.is_html = dbf_.FieldGetBool("is_html");
   r.favourite = dbf_.FieldGet("favourite");
   r.ctime = dbf_.FieldGet("ctime");
@@ -58,13 +63,7 @@ std::vector<EntryRecord> EntryTable::ReadInParentOrder(const std::function<void(
     if (pump) pump();
     // Only what the tree shows: each field read costs a name lookup, and the
     // memo read is the dearest of all.
-    EntryRecord r;
-    r.recno = dbf_.RecNo();
-    r.parentid = dbf_.FieldGetInt("parentid");
-    r.nodeid = dbf_.FieldGetInt("nodeid");
-    r.keywords = dbf_.FieldGet("keywords");
-    r.is_tip = dbf_.FieldGetBool("is_tip");
-    r.is_folder = dbf_.FieldGetBool("is_folder");
+    EntryRecord r = TreeFields();
     // Only a tip below a folder is tested for HTML when the tree is built.
     if (r.parentid != 0 && !r.is_folder && r.is_tip) r.info = dbf_.FieldGet("info");
     records.push_back(std::move(r));

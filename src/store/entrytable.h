@@ -54,6 +54,8 @@ class EntryTable {
   bool Check_If_Tip(const QTreeWidgetItem* node, const QString& tree_top_name);
 
  private:
+  // The fields tree building uses, of the record the component is on.
+  EntryRecord TreeFields();
   std::optional<long> FindNodeOf(const QTreeWidgetItem* node, const QString& tree_top_name);
   TTzDbf dbf_;
 };
