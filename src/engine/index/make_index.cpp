@@ -144,19 +144,26 @@ bool BuildIndexFile(WorkArea& area, const std::vector<TagDef>& tags, const std::
   WorkAreaKeySource records(area.number);
   records.EnableReadAhead(kBuildReadAhead);
   const std::uint32_t count = records.RecordCount();
-  // Reading is the first half of each tag's 100 steps.
+  // Reading is the first half of each tag's 100 steps, writing the second.
   const std::uint32_t every = std::max<std::uint32_t>(2, 2 * (count / 100));
   ProgressKeys keys(records, [&](std::uint32_t recno) {
     if (options.progress && recno % every == 0)
       options.progress(title, static_cast<int>(50ull * recno / count));
   });
+  BuildOptions build = options.build;
+  if (options.progress) {
+    build.on_written = [&](std::uint32_t written) {
+      if (written % every == 0 && written < count)
+        options.progress(title, static_cast<int>(50 + 50ull * written / count));
+    };
+  }
   MdxIndex index(keys, area.number);
   bool ok = index.Create(temp, TableName(area));
   if (ok) {
     for (const TagDef& def : tags) {
       if (options.progress) options.progress(title, 0);
       // A failed tag gets no entry; the others are still built.
-      if (!index.AddTag(def, options.build)) ok = false;
+      if (!index.AddTag(def, build)) ok = false;
       if (options.progress) options.progress(title, 100);
     }
   }

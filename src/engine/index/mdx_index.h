@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ struct BuildOptions {
   std::size_t sort_memory = 16u << 20;
   // Checks the free disk space before a build.
   bool check_disk_space = true;
+  // Called with the number of entries written so far, as the sorted keys go
+  // into the tag's nodes.
+  std::function<void(std::uint32_t written)> on_written;
 };
 
 // The outcome of a move in a tag.

@@ -213,7 +213,9 @@ bool MdxIndex::AddTag(const TagDef& def, const BuildOptions& options) {
     TreeBuilder builder(file_, tag);
     std::string previous;
     bool have_previous = false;
+    std::uint32_t drained = 0;
     bool ok = sorter.Drain([&](const unsigned char* k, std::uint32_t recno) {
+      if (options.on_written) options.on_written(++drained);
       if (tag.unique && have_previous &&
           tag.Compare(reinterpret_cast<const unsigned char*>(previous.data()), k) == 0)
         return true;

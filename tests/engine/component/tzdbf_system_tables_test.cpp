@@ -90,10 +90,13 @@ class SystemTablesTest : public ComponentTest {
     ASSERT_TRUE(tips_.FlushDbf());
   }
 
-  // Each tag's build reports 0 first and 100 last, rising in between.
-  void ExpectThreeTagBuilds() {
-    int starts = 0, ends = 0, last = -1;
+  // Each tag's build reports 0 first and 100 last, rising in between; over
+  // records, through the reading half and the writing half.
+  void ExpectThreeTagBuilds(bool over_records) {
+    int starts = 0, ends = 0, last = -1, reading = 0, writing = 0;
     for (int p : progress_) {
+      reading += p > 0 && p <= 50;
+      writing += p > 50 && p < 100;
       EXPECT_GE(p, 0);
       EXPECT_LE(p, 100);
       if (p == 0) ++starts, last = 0;
@@ -103,6 +106,8 @@ class SystemTablesTest : public ComponentTest {
     }
     EXPECT_EQ(starts, 3);
     EXPECT_EQ(ends, 3);
+    EXPECT_GE(reading, over_records ? 3 : 0);
+    EXPECT_GE(writing, over_records ? 3 : 0);
     EXPECT_EQ(progress_.back(), 100);
     EXPECT_EQ(titles_, std::set<std::string>{"Indexing " + Path("tips.mdx") + "..."});
   }
@@ -132,7 +137,7 @@ TEST_F(SystemTablesTest, EmptyDirectoryGetsBothTablesInTheirFirstRunState) {
   EXPECT_EQ(Bytes("tips.dbt").size(), 24u);
   EXPECT_EQ(TagsOfTips(), kEntryTags);
   EXPECT_EQ(events_, (std::vector<std::string>{"before " + Path("tips.mdx"), "after " + Path("tips.mdx")}));
-  ExpectThreeTagBuilds();
+  ExpectThreeTagBuilds(false);
 
   // sysvar.dbf: 26 fields, no memo, no index; the date declared 10 wide is
   // stored in 8 bytes.
@@ -190,7 +195,7 @@ TEST_F(SystemTablesTest, AMissingIndexIsRebuiltAtOpenAndShowProgressGatesTheRepo
     tips_.Open();
     EXPECT_EQ(events_.size(), 2u) << "before and after, with or without progress";
     if (show)
-      ExpectThreeTagBuilds();
+      ExpectThreeTagBuilds(true);
     else
       EXPECT_TRUE(progress_.empty());
     EXPECT_EQ(TagsOfTips(), kEntryTags);
