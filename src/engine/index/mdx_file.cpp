@@ -175,11 +175,7 @@ bool MdxFile::SeekAndRead(std::uint32_t page, Block& node, const std::string& wh
     RaiseError(kCorrupted, "Error reading index file: " + where + " [SeekAndRead]");
     return false;
   }
-  if (const unsigned char* cached = cache_.Find(page)) {
-    std::memcpy(node.data(), cached, kBlockSize);
-    return true;
-  }
-  if (!file_.ReadExactAt(static_cast<std::uint64_t>(page) * kPageSize, node.data(), kBlockSize)) {
+  if (!LoadBlock(page, node.data())) {
     const int err = errno;
     const std::string message = "Error reading index file: " + where + " [SeekAndRead]";
     if (err == 0) {
@@ -190,7 +186,6 @@ bool MdxFile::SeekAndRead(std::uint32_t page, Block& node, const std::string& wh
     }
     return false;
   }
-  cache_.Put(page, node.data());
   return true;
 }
 
@@ -203,9 +198,7 @@ bool MdxFile::SeekAndWrite(std::uint32_t page, Block& node, const std::string& w
     RaiseError(kCorrupted, "Error writing index file: " + where + " [SeekAndWrite]");
     return false;
   }
-  if (Unchanged(page, node.data(), kBlockSize)) return true;
-  bool ok = file_.WriteAt(static_cast<std::uint64_t>(page) * kPageSize, node.data(), kBlockSize);
-  WroteBlock(page, node.data(), kBlockSize, ok);
+  const bool ok = StoreBlock(page, node.data(), kBlockSize);
   if (!ok) {
     const int err = errno;
     const std::string message = "Error writing index file: " + where + " [SeekAndWrite]";
@@ -220,14 +213,13 @@ bool MdxFile::ReadBlockPart(std::uint32_t page, unsigned char* out, std::size_t 
     errno = 0;
     return false;
   }
-  const unsigned char* cached = cache_.Find(page);
-  Block block;
-  if (!cached) {
-    if (!file_.ReadExactAt(static_cast<std::uint64_t>(page) * kPageSize, block.data(), kBlockSize)) return false;
-    cache_.Put(page, block.data());
-    cached = block.data();
+  if (const unsigned char* cached = cache_.Find(page)) {
+    std::memcpy(out, cached, n);
+    return true;
   }
-  std::memcpy(out, cached, n);
+  Block block;
+  if (!LoadBlock(page, block.data())) return false;
+  std::memcpy(out, block.data(), n);
   return true;
 }
 
@@ -236,8 +228,22 @@ bool MdxFile::WriteBlockPart(std::uint32_t page, const unsigned char* data, std:
     errno = EINVAL;
     return false;
   }
+  return StoreBlock(page, data, n);
+}
+
+bool MdxFile::LoadBlock(std::uint32_t page, unsigned char* out) {
+  if (const unsigned char* cached = cache_.Find(page)) {
+    std::memcpy(out, cached, kBlockSize);
+    return true;
+  }
+  if (!file_.ReadExactAt(static_cast<std::uint64_t>(page) * kPageSize, out, kBlockSize)) return false;
+  cache_.Put(page, out);
+  return true;
+}
+
+bool MdxFile::StoreBlock(std::uint32_t page, const unsigned char* data, std::size_t n) {
   if (Unchanged(page, data, n)) return true;
-  bool ok = file_.WriteAt(static_cast<std::uint64_t>(page) * kPageSize, data, n);
+  const bool ok = file_.WriteAt(static_cast<std::uint64_t>(page) * kPageSize, data, n);
   WroteBlock(page, data, n, ok);
   return ok;
 }

@@ -104,6 +104,12 @@ class MdxFile {
     return header_.data() + mdx::kHdrTagTable + mdx::kTagEntrySize * tag;
   }
   void RebuildThreads();
+  // A whole block of a valid page, from the cache or else from the file (then
+  // cached). False with errno set (0 when the file ends first).
+  bool LoadBlock(std::uint32_t page, unsigned char* out);
+  // Writes the first `n` bytes of a valid page's block unless the file holds
+  // them already, keeping the cache in step.
+  bool StoreBlock(std::uint32_t page, const unsigned char* data, std::size_t n);
   // Whether the file already holds these `n` bytes at the start of `page`'s block.
   bool Unchanged(std::uint32_t page, const unsigned char* data, std::size_t n);
   // Brings the cached copy of `page`'s block in line with a write of its first `n` bytes.
