@@ -59,6 +59,8 @@ struct IndexHooks {
   // By Replace after the write (CompareKeys, appended = false) and by Append
   // after the new record is written (AppendNewKey, appended = true).
   std::function<bool(WorkArea&, bool appended)> new_keys;
+  // By FlushDbf, before the table: writes out what the index holds back.
+  std::function<bool(WorkArea&)> flush;
   // By close, when index_ext is set.
   std::function<void(WorkArea&)> close;
   // By Pack, when index_ext is set (Reindex).

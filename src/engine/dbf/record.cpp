@@ -203,6 +203,8 @@ bool FlushDbf() {
   Eng().errors.ResetCode();
   WorkArea* area = RequireTable("FlushDbf");
   if (!area) return false;
+  const IndexHooks& hooks = Eng().index_hooks;
+  if (area->index_ext && hooks.flush && !hooks.flush(*area)) return false;
   if (area->change == ChangeState::kClean) return true;
   // The state stays dirty when the write fails, so that close tries again.
   if (!WriteDbfHeader(area->file, area->info, area->rec_count, area->change == ChangeState::kAppended))

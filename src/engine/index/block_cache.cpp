@@ -1,5 +1,6 @@
 #include "index/block_cache.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace tv {
@@ -17,6 +18,7 @@ void BlockCache::Allocate() {
   data_.reset(new unsigned char[capacity_ * mdx::kBlockSize]);
   page_.reserve(capacity_);
   used_.reserve(capacity_);
+  dirty_.reserve(capacity_);
 }
 
 std::size_t BlockCache::Probe(std::uint32_t page) const {
@@ -34,12 +36,13 @@ const unsigned char* BlockCache::Find(std::uint32_t page) {
   return Data(entry - 1);
 }
 
-void BlockCache::Put(std::uint32_t page, const unsigned char* block) {
-  if (capacity_ == 0) return;
+bool BlockCache::Put(std::uint32_t page, const unsigned char* block, bool dirty) {
+  if (capacity_ == 0) return false;
   if (table_.empty()) Allocate();
   std::uint32_t entry = table_[Probe(page)];
   if (entry == kEmpty) {
     const std::uint32_t slot = TakeSlot();
+    if (slot == kNoSlot) return false;
     entry = slot + 1;
     table_[Probe(page)] = entry;  // probed again: taking a slot may have moved entries
     page_[slot] = page;
@@ -47,12 +50,44 @@ void BlockCache::Put(std::uint32_t page, const unsigned char* block) {
   }
   std::memcpy(Data(entry - 1), block, mdx::kBlockSize);
   used_[entry - 1] = 1;
+  if (dirty) SetDirty(entry - 1, true);
+  return true;
 }
 
-void BlockCache::Patch(std::uint32_t page, const unsigned char* data, std::size_t n) {
-  if (count_ == 0) return;
+bool BlockCache::Patch(std::uint32_t page, const unsigned char* data, std::size_t n, bool dirty) {
+  if (count_ == 0) return false;
   const std::uint32_t entry = table_[Probe(page)];
-  if (entry != kEmpty) std::memcpy(Data(entry - 1), data, n < mdx::kBlockSize ? n : mdx::kBlockSize);
+  if (entry == kEmpty) return false;
+  std::memcpy(Data(entry - 1), data, n < mdx::kBlockSize ? n : mdx::kBlockSize);
+  used_[entry - 1] = 1;
+  if (dirty) SetDirty(entry - 1, true);
+  return true;
+}
+
+void BlockCache::SetDirty(std::uint32_t slot, bool dirty) {
+  if (dirty_[slot] == dirty) return;
+  dirty_[slot] = dirty;
+  if (dirty) {
+    ++dirty_count_;
+  } else {
+    --dirty_count_;
+  }
+}
+
+std::vector<std::uint32_t> BlockCache::DirtyPages() const {
+  std::vector<std::uint32_t> pages;
+  pages.reserve(dirty_count_);
+  for (std::size_t slot = 0; slot < page_.size() && pages.size() < dirty_count_; ++slot) {
+    if (dirty_[slot]) pages.push_back(page_[slot]);
+  }
+  std::sort(pages.begin(), pages.end());
+  return pages;
+}
+
+void BlockCache::MarkClean(std::uint32_t page) {
+  if (dirty_count_ == 0) return;
+  const std::uint32_t entry = table_[Probe(page)];
+  if (entry != kEmpty) SetDirty(entry - 1, false);
 }
 
 void BlockCache::Erase(std::uint32_t page) {
@@ -62,6 +97,7 @@ void BlockCache::Erase(std::uint32_t page) {
   if (entry == kEmpty) return;
   Unmap(pos);
   used_[entry - 1] = 0;
+  SetDirty(entry - 1, false);
   free_.push_back(entry - 1);
   --count_;
 }
@@ -70,9 +106,11 @@ void BlockCache::Clear() {
   data_.reset();
   page_.clear();
   used_.clear();
+  dirty_.clear();
   free_.clear();
   table_.clear();
   count_ = 0;
+  dirty_count_ = 0;
   hand_ = 0;
 }
 
@@ -104,12 +142,15 @@ std::uint32_t BlockCache::TakeSlot() {
   if (page_.size() < capacity_) {
     page_.push_back(0);
     used_.push_back(0);
+    dirty_.push_back(0);
     return static_cast<std::uint32_t>(page_.size() - 1);
   }
-  // Full: the first slot not used since the hand last passed it.
+  if (dirty_count_ >= page_.size()) return kNoSlot;
+  // Full: the first clean slot not used since the hand last passed it.
   for (;;) {
     if (hand_ >= page_.size()) hand_ = 0;
     const std::uint32_t slot = hand_++;
+    if (dirty_[slot]) continue;
     if (used_[slot]) {
       used_[slot] = 0;
       continue;

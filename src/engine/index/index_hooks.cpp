@@ -10,6 +10,7 @@
 //   Replace before  old_keys      SyncIndex, remember each tag's key
 //   Replace after   new_keys      CompareKeys      (RemoveKey + InsertKey)
 //   Pack            rebuild       Reindex
+//   FlushDbf        flush         Flush            (blocks held back, header)
 //   close           close         Close
 //
 // A move that starts from a record the table reached by record number (Go)
@@ -243,6 +244,11 @@ bool NewKeys(WorkArea& area, bool appended) {
   return appended ? AppendNewKey(area, *ix) : CompareKeys(area, *ix);
 }
 
+bool FlushHook(WorkArea& area) {
+  IndexArea* ix = IndexOf(area);
+  return !ix || ix->index.Flush();
+}
+
 void CloseHook(WorkArea& area) {
   CloseIndexOn(area);
 }
@@ -277,6 +283,7 @@ void InstallIndexHooks(Engine& engine) {
   h.at_begin = AtBegin;
   h.old_keys = OldKeys;
   h.new_keys = NewKeys;
+  h.flush = FlushHook;
   h.close = CloseHook;
   h.rebuild = Rebuild;
 }

@@ -148,11 +148,19 @@ bool MdxFile::Open(const std::string& path) {
 
 bool MdxFile::Close() {
   if (!file_.IsOpen()) return true;
-  bool ok = WriteHeader();
+  bool ok = Flush();
   file_.Close();
   path_.Clear();
   cache_.Clear();
   return ok;
+}
+
+bool MdxFile::Flush() {
+  if (!WriteBack()) {
+    RaiseOsError("Error writing index file: " + path() + " [Flush]");
+    return false;
+  }
+  return WriteHeader();
 }
 
 bool MdxFile::WriteHeader() {
@@ -237,15 +245,21 @@ bool MdxFile::LoadBlock(std::uint32_t page, unsigned char* out) {
     return true;
   }
   if (!file_.ReadExactAt(static_cast<std::uint64_t>(page) * kPageSize, out, kBlockSize)) return false;
-  cache_.Put(page, out);
+  // Only even pages are cached, so that no two cached blocks share bytes.
+  if (page % 2 == 0) cache_.Put(page, out);
   return true;
 }
 
 bool MdxFile::StoreBlock(std::uint32_t page, const unsigned char* data, std::size_t n) {
   if (Unchanged(page, data, n)) return true;
-  const bool ok = file_.WriteAt(static_cast<std::uint64_t>(page) * kPageSize, data, n);
-  WroteBlock(page, data, n, ok);
-  return ok;
+  if (page % 2 != 0 || cache_.capacity() == 0) return WriteThrough(page, data, n);
+  if (!MakeRoom()) return false;
+  if (n == kBlockSize) return cache_.Put(page, data, true) || WriteThrough(page, data, n);
+  if (cache_.Patch(page, data, n, true)) return true;
+  Block block;
+  if (!LoadBlock(page, block.data())) return WriteThrough(page, data, n);  // a block the file ends in
+  std::memcpy(block.data(), data, n);
+  return cache_.Put(page, block.data(), true) || WriteThrough(page, data, n);
 }
 
 bool MdxFile::AppendBlock(const Block& block, std::uint32_t& page) {
@@ -256,37 +270,60 @@ bool MdxFile::AppendBlock(const Block& block, std::uint32_t& page) {
     return false;
   }
   const auto at_page = static_cast<std::uint32_t>(at / kPageSize);
-  bool ok = file_.WriteAt(at, block.data(), kBlockSize);
-  WroteBlock(at_page, block.data(), kBlockSize, ok);
-  if (!ok) return false;
+  const bool cached = at_page % 2 == 0 && cache_.capacity() > 0;
+  if (cached && !MakeRoom()) return false;
+  if (!(cached && cache_.Put(at_page, block.data(), true)) && !WriteThrough(at_page, block.data(), kBlockSize))
+    return false;
   page = at_page;
   size_ = std::max(size_, at + kBlockSize);
   return true;
 }
 
-// A write of the bytes the file already holds changes nothing and is left
-// out (an anchor is rewritten after every insertion, mostly unchanged). The
-// cached copy is the file's, since every write goes through here.
+// The cached copy is what the file will hold, since every write goes through here.
 bool MdxFile::Unchanged(std::uint32_t page, const unsigned char* data, std::size_t n) {
   const unsigned char* cached = cache_.Find(page);
   return cached && std::memcmp(cached, data, n) == 0;
 }
 
-// Only blocks at even pages are read as nodes, so only they are cached (a
-// block appended to another program's odd-sized file lands at an odd page,
-// past every cached block). A failed write may have changed part of the
-// block, so its copy goes.
-void MdxFile::WroteBlock(std::uint32_t page, const unsigned char* data, std::size_t n, bool ok) {
-  if (page % 2 != 0) return;
-  const int err = errno;  // the failed write's, for the caller's message
-  if (!ok) {
+// A failed write may have changed part of the block, so its cached copy goes.
+bool MdxFile::WriteThrough(std::uint32_t page, const unsigned char* data, std::size_t n) {
+  if (!file_.WriteAt(static_cast<std::uint64_t>(page) * kPageSize, data, n)) {
+    const int err = errno;
     cache_.Erase(page);
-  } else if (n == kBlockSize) {
-    cache_.Put(page, data);
+    errno = err;
+    return false;
+  }
+  if (n == kBlockSize) {
+    if (page % 2 == 0) cache_.Put(page, data);
   } else {
     cache_.Patch(page, data, n);
   }
-  errno = err;
+  return true;
+}
+
+bool MdxFile::MakeRoom() {
+  return cache_.dirty() < std::max<std::size_t>(1, cache_.capacity() / 2) || WriteBack();
+}
+
+bool MdxFile::WriteBack() {
+  if (cache_.dirty() == 0) return true;
+  constexpr std::size_t kRunBlocks = 256;  // 256 KB per write at most
+  const std::vector<std::uint32_t> pages = cache_.DirtyPages();
+  std::vector<unsigned char> run;
+  run.reserve(std::min(pages.size(), kRunBlocks) * kBlockSize);
+  for (std::size_t i = 0; i < pages.size();) {
+    std::size_t j = i;
+    run.clear();
+    do {
+      const unsigned char* block = cache_.Find(pages[j]);
+      run.insert(run.end(), block, block + kBlockSize);
+      ++j;
+    } while (j < pages.size() && j - i < kRunBlocks && pages[j] == pages[j - 1] + kBlockSize / kPageSize);
+    if (!file_.WriteAt(static_cast<std::uint64_t>(pages[i]) * kPageSize, run.data(), run.size())) return false;
+    for (std::size_t k = i; k < j; ++k) cache_.MarkClean(pages[k]);
+    i = j;
+  }
+  return true;
 }
 
 std::string MdxFile::TagName(int tag) const {

@@ -37,10 +37,13 @@ struct PathStack {
   const PathLevel* Find(std::uint32_t page) const;
 };
 
-// Blocks are read through a cache of recently used blocks (index/block_cache.h)
-// and written to the file and the cache together, so the file passes through
-// the same states in the same order as without it; a write that would leave
-// the block's bytes as they are is not made.
+// Blocks are read through a cache of recently used blocks (index/block_cache.h).
+// Node writes go to the cache and reach the file when it is flushed (Flush,
+// Close, or when half the cache holds unwritten blocks), all at once in page
+// order; the file then holds exactly the bytes that writing each block at
+// once would have left. A write that leaves a block's bytes as they are
+// changes nothing. Blocks at odd pages (appended to another program's
+// odd-sized file) are never cached and are written at once.
 class MdxFile {
  public:
   // Blocks kept in the cache of an open file: 4 MB.
@@ -59,9 +62,13 @@ class MdxFile {
   // a header and one block, and its tag count must not exceed 47.
   bool Open(const std::string& path);
 
-  // Writes the header when changed, then closes the file.
+  // Flushes, then closes the file (also when the flush failed).
   bool Close();
   bool IsOpen() const { return file_.IsOpen(); }
+
+  // Writes the unwritten blocks, then the header when it changed. Errors go
+  // to the error channel; blocks not written stay to be written again.
+  bool Flush();
 
   // Writes the header at offset 0 when it is marked changed.
   bool WriteHeader();
@@ -107,13 +114,18 @@ class MdxFile {
   // A whole block of a valid page, from the cache or else from the file (then
   // cached). False with errno set (0 when the file ends first).
   bool LoadBlock(std::uint32_t page, unsigned char* out);
-  // Writes the first `n` bytes of a valid page's block unless the file holds
-  // them already, keeping the cache in step.
+  // Changes the first `n` bytes of a valid page's block, in the cache when
+  // the page is cached, else in the file. False with errno set.
   bool StoreBlock(std::uint32_t page, const unsigned char* data, std::size_t n);
-  // Whether the file already holds these `n` bytes at the start of `page`'s block.
+  // Whether these `n` bytes are already the start of `page`'s block.
   bool Unchanged(std::uint32_t page, const unsigned char* data, std::size_t n);
-  // Brings the cached copy of `page`'s block in line with a write of its first `n` bytes.
-  void WroteBlock(std::uint32_t page, const unsigned char* data, std::size_t n, bool ok);
+  // Writes the first `n` bytes of `page`'s block to the file at once.
+  bool WriteThrough(std::uint32_t page, const unsigned char* data, std::size_t n);
+  // Writes back first when half the cache is unwritten, so that a new block
+  // always finds a clean slot.
+  bool MakeRoom();
+  // Writes every unwritten block, consecutive pages in one write. False with errno set.
+  bool WriteBack();
 
   File file_;
   std::array<unsigned char, mdx::kHeaderSize> header_{};

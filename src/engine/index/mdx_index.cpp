@@ -120,12 +120,23 @@ bool MdxIndex::Create(const std::string& path, const std::string& table_name) {
 
 bool MdxIndex::Close() {
   if (!file_.IsOpen()) return true;
+  bool ok = WriteChangedAnchors();
+  if (!file_.Close()) ok = false;
+  tags_.clear();
+  return ok;
+}
+
+bool MdxIndex::Flush() {
+  if (!file_.IsOpen()) return true;
+  bool ok = WriteChangedAnchors();
+  return file_.Flush() && ok;
+}
+
+bool MdxIndex::WriteChangedAnchors() {
   bool ok = true;
   for (auto& tag : tags_) {
     if (tag->anchor_changed && !WriteAnchor(*tag)) ok = false;
   }
-  if (!file_.Close()) ok = false;
-  tags_.clear();
   return ok;
 }
 

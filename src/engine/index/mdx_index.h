@@ -60,6 +60,8 @@ class MdxIndex {
   bool AddTag(const TagDef& def, const BuildOptions& options = {});
   // Writes changed anchor nodes and the header, and closes the file.
   bool Close();
+  // Writes changed anchors and every unwritten block to the file.
+  bool Flush();
   bool IsOpen() const { return file_.IsOpen(); }
 
   int TagCount() const { return static_cast<int>(tags_.size()); }
@@ -105,6 +107,7 @@ class MdxIndex {
   bool CheckTag(Tag& tag, std::uint64_t& entries);
 
  private:
+  bool WriteChangedAnchors();
   bool OpenTag(int number);
   bool Descend(Tag& tag, const std::string& key);
   bool DescendEdge(Tag& tag, std::uint32_t page, bool left);

@@ -46,6 +46,25 @@ TEST(BlockCacheTest, KeepsBlocksInUseAndPatchesAndErases) {
   EXPECT_EQ(cache.size(), 1u);
 }
 
+TEST(BlockCacheTest, DirtyBlocksStayUntilMarkedClean) {
+  BlockCache cache(3);
+  Block a = Filled(1);
+  cache.Put(8, a.data(), true);
+  cache.Put(4, a.data(), true);
+  cache.Put(6, a.data());
+  cache.Put(6, a.data());  // a clean rewrite leaves it clean
+  for (std::uint32_t page = 10; page < 30; page += 2) cache.Put(page, a.data());
+  EXPECT_NE(cache.Find(4), nullptr) << "only clean blocks are given up";
+  EXPECT_NE(cache.Find(8), nullptr);
+  EXPECT_EQ(cache.DirtyPages(), (std::vector<std::uint32_t>{4, 8}));
+  EXPECT_TRUE(cache.Patch(4, a.data(), 10, true));
+  EXPECT_EQ(cache.dirty(), 2u);
+  cache.MarkClean(8);
+  EXPECT_EQ(cache.DirtyPages(), (std::vector<std::uint32_t>{4}));
+  cache.Erase(4);
+  EXPECT_EQ(cache.dirty(), 0u);
+}
+
 // Many pages through a small cache: whatever it keeps is the last block put
 // for that page, erased pages are gone, and it never holds more than allowed.
 TEST(BlockCacheTest, HoldsOnlyTheLastBlockOfEachPage) {
@@ -118,34 +137,44 @@ TEST_F(IndexBlockCacheTest, NodeAndAnchorWritesReadBackThroughEitherPath) {
   EXPECT_EQ(read[0], 3);
   EXPECT_EQ(read[kAnchorUsed - 1], 3);
   EXPECT_EQ(read[kAnchorUsed], 2) << "the rest of the block is the node's";
+  ASSERT_TRUE(f.Flush());
   EXPECT_EQ(Bytes(read), OnDisk());
 }
 
-TEST_F(IndexBlockCacheTest, FailedWritesLeaveTheFilesBlock) {
+// Writes wait for the flush; a flush that fails keeps them for the next one.
+TEST_F(IndexBlockCacheTest, HeldBackWritesSurviveAFailedFlush) {
   MdxFile f;
   Make(f);
-  Block read;
-  ASSERT_TRUE(f.SeekAndRead(4, read, "c"));
-  CurrentIoFaults().before = [](IoOp op, const std::string&) { return op == IoOp::kWrite ? EIO : 0; };
+  ASSERT_TRUE(f.Flush());
   Block node = Filled(2);
-  EXPECT_FALSE(f.SeekAndWrite(4, node, "c"));
-  unsigned char part[100];
-  std::memset(part, 3, sizeof part);
-  EXPECT_FALSE(f.WriteBlockPart(4, part, sizeof part));
+  ASSERT_TRUE(f.SeekAndWrite(4, node, "c"));
   std::uint32_t page = 0;
-  EXPECT_FALSE(f.AppendBlock(Filled(4), page));
-  CurrentIoFaults().before = nullptr;
+  ASSERT_TRUE(f.AppendBlock(Filled(4), page));
+  EXPECT_EQ(page, 6u);
+  EXPECT_EQ(f.size(), 4096u);
+  EXPECT_EQ(ReadAll(Path("c.mdx")).size(), 3072u) << "nothing written yet";
 
-  ASSERT_TRUE(f.SeekAndRead(4, read, "c"));
-  EXPECT_EQ(Bytes(read), Bytes(Filled(1)));
-  EXPECT_EQ(Bytes(read), OnDisk());
-  EXPECT_EQ(f.size(), 3072u) << "the failed append added no block";
-  EXPECT_FALSE(f.SeekAndRead(6, read, "c"));
+  CurrentIoFaults().before = [](IoOp op, const std::string&) { return op == IoOp::kWrite ? EIO : 0; };
+  EXPECT_FALSE(f.Flush());
+  CurrentIoFaults().before = nullptr;
+  EXPECT_NE(Eng().errors.TakeMessage().find("c.mdx [Flush]"), std::string::npos);
+  EXPECT_EQ(Bytes(Filled(1)), OnDisk());
+  Block read;
+  ASSERT_TRUE(f.SeekAndRead(6, read, "c"));
+  EXPECT_EQ(Bytes(read), Bytes(Filled(4)));
+
+  ASSERT_TRUE(f.Close());
+  auto bytes = ReadAll(Path("c.mdx"));
+  ASSERT_EQ(bytes.size(), 4096u);
+  EXPECT_EQ(Bytes(node), OnDisk());
+  EXPECT_EQ(bytes[3072], 4);
+  EXPECT_EQ(bytes[4095], 4);
 }
 
-TEST_F(IndexBlockCacheTest, OnlyChangedBlocksAreWritten) {
+TEST_F(IndexBlockCacheTest, OnlyChangedBlocksAreWrittenAndNeighboursTogether) {
   MdxFile f;
   Make(f);
+  ASSERT_TRUE(f.Flush());
   int writes = 0;
   CurrentIoFaults().before = [&](IoOp op, const std::string&) {
     writes += op == IoOp::kWrite;
@@ -154,15 +183,22 @@ TEST_F(IndexBlockCacheTest, OnlyChangedBlocksAreWritten) {
   Block node = Filled(1);
   node[2] = node[3] = 0;
   ASSERT_TRUE(f.SeekAndWrite(4, node, "c"));
+  ASSERT_TRUE(f.Flush());
   EXPECT_EQ(writes, 1) << "bytes 2..3 changed";
   ASSERT_TRUE(f.SeekAndWrite(4, node, "c"));
   ASSERT_TRUE(f.WriteBlockPart(4, node.data(), kAnchorUsed));
+  ASSERT_TRUE(f.Flush());
   EXPECT_EQ(writes, 1);
   node[1023] = 9;
   ASSERT_TRUE(f.SeekAndWrite(4, node, "c"));
-  EXPECT_EQ(writes, 2);
+  std::uint32_t page = 0;
+  ASSERT_TRUE(f.AppendBlock(Filled(7), page));
+  ASSERT_TRUE(f.AppendBlock(Filled(8), page));
+  ASSERT_TRUE(f.Flush());
+  EXPECT_EQ(writes, 2) << "pages 4, 6 and 8 in one write";
   CurrentIoFaults().before = nullptr;
   EXPECT_EQ(Bytes(node), OnDisk());
+  EXPECT_EQ(ReadAll(Path("c.mdx")).size(), 5120u);
 }
 
 TEST_F(IndexBlockCacheTest, AReopenedFileIsReadAfresh) {

@@ -78,6 +78,7 @@ TEST_F(BTreeTest, ChangedLeavesAreWrittenWithZeroPaddingAndTail) {
   WriteAll(Path("t.mdx"), b);
 
   auto expect_leaf = [&](const std::vector<std::pair<std::string, std::uint32_t>>& entries) {
+    ASSERT_TRUE(index.Flush());
     auto bytes = ReadAll(Path("t.mdx"));
     std::vector<unsigned char> want(1024, 0);
     want[0] = static_cast<unsigned char>(entries.size());
@@ -280,8 +281,10 @@ TEST_F(BTreeTest, ForConditionAndItsHasKeysByte) {
   ASSERT_TRUE(index.AppendIndex(none, 4));
   EXPECT_EQ(Walk(index, some).size(), 2u);
   EXPECT_EQ(Walk(index, none).size(), 1u);
+  ASSERT_TRUE(index.Flush());
   EXPECT_EQ(ReadAll(Path("t.mdx"))[10 * 512 + 246], 1);
   EXPECT_EQ(index.RemoveKey(none, Num(4), 4), RemoveResult::kRemoved);
+  ASSERT_TRUE(index.Flush());
   EXPECT_EQ(ReadAll(Path("t.mdx"))[10 * 512 + 246], 0);
   EXPECT_EQ(index.First(none), Step::kEnd);
 }

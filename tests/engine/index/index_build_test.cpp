@@ -35,7 +35,7 @@ TEST_F(BuildTest, AFailedBuildLeavesTheOldIndex) {
   struct Fault {
     IoOp op;
     int nth;  // 0: every one
-  } faults[] = {{IoOp::kWrite, 5}, {IoOp::kWrite, 30}, {IoOp::kSync, 0}, {IoOp::kRename, 0}};
+  } faults[] = {{IoOp::kWrite, 1}, {IoOp::kWrite, 3}, {IoOp::kSync, 0}, {IoOp::kRename, 0}};
   for (const Fault& f : faults) {
     int seen = 0;
     CurrentIoFaults().before = [&](IoOp op, const std::string& path) {
@@ -93,7 +93,8 @@ TEST_F(BuildTest, AFailedFirstBuildLeavesNoIndex) {
 TEST_F(BuildTest, AKilledBuildLeavesTheOldIndex) {
   MakeBigTable();
   const auto before = ReadAll(Path("tips.mdx"));
-  for (int kill_at : {1, 10, 25}) {
+  int kills = 0;
+  for (int kill_at = 1;; ++kill_at) {
     fflush(nullptr);
     pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -109,15 +110,16 @@ TEST_F(BuildTest, AKilledBuildLeavesTheOldIndex) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 0) break;  // the build wrote less than kill_at times
     EXPECT_EQ(WEXITSTATUS(status), 9) << "killed at write " << kill_at;
     EXPECT_EQ(ReadAll(Path("tips.mdx")), before);
+    ++kills;
   }
-  // The index opens and checks clean; the next build removes what the killed ones left.
+  EXPECT_GE(kills, 3);
+  // The build that finished removed what the killed ones left; its index checks clean.
+  EXPECT_EQ(FilesIn(), 2u) << "tips.dbf and tips.mdx";
   ASSERT_TRUE(SetIndexTo(""));
   EXPECT_THAT(Problems(), IsEmpty());
-  EXPECT_GT(FilesIn(), 2u);
-  ASSERT_TRUE(Reindex());
-  EXPECT_EQ(FilesIn(), 2u) << "tips.dbf and tips.mdx";
 }
 
 TEST_F(BuildTest, ProductionIndexByModeWithTheTable) {

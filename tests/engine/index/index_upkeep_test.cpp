@@ -7,6 +7,7 @@
 #include <random>
 
 #include "entry_table_util.h"
+#include "index/index_area.h"
 #include "io/file.h"
 
 namespace tv::testing {
@@ -121,6 +122,9 @@ TEST_F(UpkeepTest, AFailedAppendTakesItsKeysOutAgain) {
     WriteAll(Path("tips.mdx"), mdx);
     OpenTable();
     ASSERT_TRUE(SetIndexTo(""));
+    // A one-block cache writes each changed block back before the next
+    // change, so the failures land inside the insertions.
+    IndexOf(*CurrentTable())->index.file().cache().SetCapacity(1);
     int writes = 0;
     CurrentIoFaults().before = [&](IoOp op, const std::string& path) {
       return op == IoOp::kWrite && path.ends_with(".mdx") && ++writes == fail_at ? EIO : 0;
