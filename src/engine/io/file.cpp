@@ -60,7 +60,15 @@ void File::Touched(std::uint64_t offset, std::uint64_t n, const unsigned char* w
   if (!window_) return;
   Window& w = *window_;
   const std::uint64_t from = std::max(offset, w.at), to = std::min(offset + n, w.at + w.length);
-  if (from >= to) return;
+  if (from >= to) {
+    // Bytes written right after the window's end join it while they fit, so
+    // that a record appended and read back costs no read.
+    if (written && offset == w.at + w.length && n <= w.capacity - w.length) {
+      std::memcpy(w.bytes.get() + w.length, written, n);
+      w.length += n;
+    }
+    return;
+  }
   if (written)
     std::memcpy(w.bytes.get() + (from - w.at), written + (from - offset), to - from);
   else

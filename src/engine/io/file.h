@@ -74,7 +74,8 @@ class File {
   // ended doubles it, up to 256 KB, so a scan in file order takes a few
   // large reads and a lookup elsewhere one small one. A read at least as large
   // as the window goes straight to the caller. A write goes to the file and
-  // to the window where the window holds its range; a failed write or a
+  // to the window where the window holds its range or, while there is room,
+  // where it starts at the window's end; a failed write or a
   // truncation that touches the window drops it. Off until turned on;
   // opening, creating and closing turn it off.
   void SetReadAhead(bool on);

@@ -63,7 +63,7 @@ TEST(File, ReadAheadAlwaysReadsWhatTheFileHolds) {
   f.SetReadAhead(true);
 
   auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
-  std::size_t at = 0;
+  std::size_t at = 0, last_end = 0;
   std::string buf;
   for (int op = 0; op < 3000; ++op) {
     const std::size_t roll = pick(100);
@@ -75,10 +75,12 @@ TEST(File, ReadAheadAlwaysReadsWhatTheFileHolds) {
       std::size_t want = at >= model.size() ? 0 : std::min(n, model.size() - at);
       ASSERT_EQ(got, static_cast<ssize_t>(want)) << "op " << op;
       ASSERT_EQ(buf.substr(0, want), model.substr(std::min(at, model.size()), want)) << "op " << op;
+      last_end = std::min(at, model.size()) + want;
       at += want + pick(2) * pick(600);
     } else if (roll < 97) {  // a write near the reads, sometimes growing the file
       std::size_t w = std::min(model.size(), at + pick(8000));
       w -= std::min(w, pick(4000));
+      if (pick(3) == 0) w = std::min(model.size(), last_end);  // right where the last read ended
       std::string bytes(1 + pick(5000), '\0');
       for (char& c : bytes) c = static_cast<char>(rng());
       ASSERT_TRUE(f.WriteAt(w, bytes.data(), bytes.size()));
