@@ -1,6 +1,8 @@
 #include "codepage/codepage.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace tv {
 
@@ -104,8 +106,22 @@ const Tables& Maps() {
   return tables;
 }
 
+// Bytes below 128 stand for themselves in both code pages, so runs of them
+// are stepped over eight at a time.
 void TranslateInPlace(char* text, std::size_t length, const std::array<unsigned char, 256>& map) {
-  for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>(map[static_cast<unsigned char>(text[i])]);
+  std::size_t i = 0;
+  while (i < length) {
+    if (i + 8 <= length) {
+      std::uint64_t word;
+      std::memcpy(&word, text + i, 8);
+      if ((word & 0x8080808080808080ull) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    text[i] = static_cast<char>(map[static_cast<unsigned char>(text[i])]);
+    ++i;
+  }
 }
 
 void AppendUtf8(std::string& out, char32_t u) {

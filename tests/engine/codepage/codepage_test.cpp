@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 
 namespace tv {
@@ -43,6 +44,24 @@ TEST(CodePage, EveryByteRoundTripsBothWays) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
   EXPECT_EQ(OemToAnsi(AnsiToOem(all)), all);
+}
+
+// Texts are translated a word at a time where they hold no byte above 127:
+// every length and mix gives what translating byte by byte gives.
+TEST(CodePage, TextsTranslateAsTheirBytesDo) {
+  std::mt19937 rng(1252);
+  for (std::size_t length = 0; length < 200; ++length) {
+    std::string text(length, ' ');
+    for (char& c : text) c = static_cast<char>(rng() % 4 == 0 ? 128 + rng() % 128 : rng() % 128);
+    std::string oem = text, ansi = text;
+    OemToAnsiInPlace(oem.data(), oem.size());
+    AnsiToOemInPlace(ansi.data(), ansi.size());
+    for (std::size_t i = 0; i < length; ++i) {
+      const auto c = static_cast<unsigned char>(text[i]);
+      ASSERT_EQ(static_cast<unsigned char>(oem[i]), OemToAnsiChar(c)) << length << " " << i;
+      ASSERT_EQ(static_cast<unsigned char>(ansi[i]), AnsiToOemChar(c)) << length << " " << i;
+    }
+  }
 }
 
 TEST(CodePage, Utf8Conversions) {
