@@ -82,9 +82,23 @@ Chunk Classify(const unsigned char* p, std::size_t n) {
   return high || other || !SharedBytesStay() ? Chunk::kText : Chunk::kShared;
 }
 
+bool HasHighByte(const unsigned char* p, std::size_t n) {
+  std::uint64_t high = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p + i, 8);
+    high |= word;
+  }
+  for (; i < n; ++i) high |= p[i];
+  return (high & 0x8080808080808080ull) != 0;
+}
+
 // Read mode: whether the first chunk is translated. A chunk of shared bytes
-// would come out as it is, so it is left alone.
+// would come out as it is, so it is left alone; so is one without a byte
+// above 127, which translating would not change.
 int ReadVerdict(const unsigned char* p, std::size_t n) {
+  if (!HasHighByte(p, n)) return 0;
   return Classify(p, n) == Chunk::kText ? 1 : 0;
 }
 
