@@ -54,6 +54,7 @@ void RecordDataset::Check(int code) {
 
 void RecordDataset::BeginOpen(std::vector<TzField> fields) {
   fields_ = std::move(fields);
+  names_.clear();
   opened_once_ = true;
   state_ = DatasetState::kBrowse;
   modified_ = false;
@@ -198,9 +199,15 @@ void RecordDataset::CheckBrowseMode() {
 
 int RecordDataset::FieldIndex(const std::string& name) const {
   if (!opened_once_) throw DatasetError(".DbfFields undefined. Set Active to TRUE");
+  for (const auto& [given, index] : names_) {
+    if (given == name) return index;
+  }
   const std::string want = UpperName(name);
   for (std::size_t i = 0; i < fields_.size(); ++i) {
-    if (SameUpperName(fields_[i].name, want)) return static_cast<int>(i);
+    if (SameUpperName(fields_[i].name, want)) {
+      if (names_.size() < kNamesKept) names_.emplace_back(name, static_cast<int>(i));
+      return static_cast<int>(i);
+    }
   }
   throw DatasetError("Field '" + want + "' not found");
 }

@@ -140,6 +140,10 @@ class RecordDataset {
   bool has_record_ = false;
   bool modified_ = false;
   bool opened_once_ = false;
+  // Names already looked up, exactly as callers wrote them, with their
+  // field: the same few names are asked for at every record.
+  static constexpr std::size_t kNamesKept = 64;
+  mutable std::vector<std::pair<std::string, int>> names_;
   TypedRecord saved_;  // the record as it was when the edit began
   bool saved_has_record_ = false;
 };
