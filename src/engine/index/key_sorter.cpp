@@ -38,40 +38,58 @@ bool KeySorter::Add(const unsigned char* key, std::uint32_t recno) {
   return true;
 }
 
+namespace {
+
+// A number that orders keys as the tag does as far as their first bytes go:
+// two keys whose heads differ compare as their heads do; equal heads say
+// nothing. Character keys: the first eight bytes. Numeric keys: the sign,
+// then the exponent and the first twelve digits (reversed below zero).
+std::uint64_t KeyHead(KeyType type, const unsigned char* key, int length) {
+  std::uint64_t head = 0;
+  switch (type) {
+    case KeyType::kChar:
+      for (int k = 0; k < 8; ++k) head = head << 8 | (k < length ? key[k] : 0);
+      return head;
+    case KeyType::kNumeric:
+    case KeyType::kFloat: {
+      const bool negative = (key[1] & 0x80) != 0;
+      const int count = (key[1] >> 2) & 0x1F;
+      head = static_cast<std::uint64_t>(count ? key[0] : 0);
+      for (int k = 2; k < 8; ++k) head = head << 8 | key[k];
+      constexpr std::uint64_t kBelowSign = (1ull << 56) - 1;
+      return negative ? ~head & kBelowSign : head | (kBelowSign + 1);
+    }
+    case KeyType::kDate:
+      break;
+  }
+  return 0;
+}
+
+}  // namespace
+
 // Orders the pending pairs (by index, so records are not moved twice). Pairs
 // arrive in record order, so equal keys are kept in the order of their index.
+// The keys' heads decide most comparisons without looking at the keys.
 bool KeySorter::SortPending() {
   const std::size_t n = pending_.size() / record_size_;
   const unsigned char* base = pending_.data();
   const std::size_t size = record_size_;
-  order_.resize(n);
-  if (type_ == KeyType::kChar && !descending_) {
-    // Byte order: the first eight key bytes, read as one number, decide most comparisons.
-    struct Item {
-      std::uint64_t head;
-      std::uint32_t index;
-    };
-    const std::size_t head_bytes = std::min<std::size_t>(8, static_cast<std::size_t>(key_length_));
-    const std::size_t rest = static_cast<std::size_t>(key_length_) - head_bytes;
-    std::vector<Item> items(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      std::uint64_t head = 0;
-      for (std::size_t k = 0; k < 8; ++k) head = head << 8 | (k < head_bytes ? base[i * size + k] : 0);
-      items[i] = Item{head, static_cast<std::uint32_t>(i)};
-    }
-    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-      if (a.head != b.head) return a.head < b.head;
-      const int c = rest > 0 ? std::memcmp(base + a.index * size + 8, base + b.index * size + 8, rest) : 0;
-      return c != 0 ? c < 0 : a.index < b.index;
-    });
-    for (std::size_t i = 0; i < n; ++i) order_[i] = items[i].index;
-    return true;
+  struct Item {
+    std::uint64_t head;
+    std::uint32_t index;
+  };
+  std::vector<Item> items(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint64_t head = descending_ ? 0 : KeyHead(type_, base + i * size, key_length_);
+    items[i] = Item{head, static_cast<std::uint32_t>(i)};
   }
-  for (std::size_t i = 0; i < n; ++i) order_[i] = static_cast<std::uint32_t>(i);
-  std::sort(order_.begin(), order_.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const int c = Compare(base + a * size, base + b * size);
-    return c != 0 ? c < 0 : a < b;
+  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    if (a.head != b.head) return a.head < b.head;
+    const int c = Compare(base + a.index * size, base + b.index * size);
+    return c != 0 ? c < 0 : a.index < b.index;
   });
+  order_.resize(n);
+  for (std::size_t i = 0; i < n; ++i) order_[i] = items[i].index;
   return true;
 }
 

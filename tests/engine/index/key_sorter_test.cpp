@@ -44,7 +44,11 @@ TEST_P(KeySorterTest, GivesTheTagsOrderWithEqualKeysByRecord) {
       key[7] = "hX"[rng() % 2];
       key[10] = "pq"[rng() % 2];
     } else {
-      key = NumericKey(std::to_string(static_cast<int>(rng() % 400) - 200) + ".5", 1);
+      // Both signs, zero, fractions, and numbers alike in their first twelve digits.
+      const std::string n = std::to_string(static_cast<int>(rng() % 400) - 200);
+      const std::string shapes[] = {n + ".5", n, "0", "12345678901234" + n.substr(n[0] == '-'),
+                                    "-98765432109876" + n.substr(n[0] == '-'), "0.00" + n.substr(n[0] == '-')};
+      key = NumericKey(shapes[rng() % 6], 1);
     }
     pairs.emplace_back(key, recno);
   }
