@@ -44,6 +44,7 @@ class BlockCache {
   std::vector<std::uint32_t> DirtyPages() const;
   void MarkClean(std::uint32_t page);
 
+  // Forgets every block too: for a file with nothing left to write back.
   void SetCapacity(std::size_t capacity);
   std::size_t capacity() const { return capacity_; }
   std::size_t size() const { return count_; }
