@@ -17,6 +17,10 @@ QString PageDirectory() {
 bool EnsurePrivateDirectory(const QString& dir) {
   const QByteArray path = QFile::encodeName(dir);
   struct stat st {};
+  // Earlier versions kept the single-instance socket at this very path: a
+  // socket of ours left there gives way to the directory.
+  if (::lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_uid == ::geteuid())
+    ::unlink(path.constData());
   if (::lstat(path.constData(), &st) != 0) {
     if (errno != ENOENT) return false;
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST) return false;

@@ -14,7 +14,8 @@ namespace tv {
 QString PageDirectory();
 
 // Makes sure `dir` is a private directory of ours: creates it with mode 0700
-// when it is missing, takes the group and other permissions off one of ours.
+// when it is missing (or when a socket of ours stands in its place), takes the
+// group and other permissions off one of ours.
 // False when it is a link, no directory, another user's, or cannot be made.
 bool EnsurePrivateDirectory(const QString& dir);
 

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -11,8 +13,14 @@ constexpr int kConnectTimeoutMs = 1000;
 constexpr QByteArrayView kRaise = "raise\n";
 }  // namespace
 
-SingleInstance::SingleInstance(const QString& key, QObject* parent)
-    : QObject(parent), name_(key + QStringLiteral("-") + QString::number(::geteuid())) {}
+QString SingleInstance::SocketPath(const QString& key) {
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) return runtime + QLatin1Char('/') + key + QStringLiteral(".instance");
+  return QDir::tempPath() + QLatin1Char('/') + key + QLatin1Char('-') + QString::number(::geteuid()) +
+         QStringLiteral(".instance");
+}
+
+SingleInstance::SingleInstance(const QString& key, QObject* parent) : QObject(parent), name_(SocketPath(key)) {}
 
 SingleInstance::~SingleInstance() = default;
 

@@ -1,5 +1,7 @@
 // One copy of the program per user. The first copy listens on a local socket
-// named after the application title and the user id; a second copy connects,
+// named after the application title, in the user's runtime directory
+// ($XDG_RUNTIME_DIR) or else in the temporary directory with the user id in
+// its name (never the page file's directory); a second copy connects,
 // asks the first to bring its window to the front, and ends. A socket name
 // left behind by a crashed copy (nobody answers) is removed and taken over.
 #pragma once
@@ -22,7 +24,9 @@ class SingleInstance : public QObject {
   // answered; it has been asked to raise its window.
   bool Claim();
 
+  // The socket's full path.
   QString ServerName() const { return name_; }
+  static QString SocketPath(const QString& key);
 
  Q_SIGNALS:
   // Another copy asked this one to come to the front.

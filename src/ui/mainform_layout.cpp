@@ -211,6 +211,7 @@ QWidget* Tmainform::BuildPages(const WebViewFactory& web_view) {
   QWidget* wbpage = NewPage("wbpage");
   wb_ = web_view ? web_view(wbpage) : new QWidget(wbpage);
   wb_->setObjectName(QStringLiteral("wb"));
+  wb_->setAccessibleName(QStringLiteral("wb"));
   wbpage->layout()->addWidget(wb_);
   wbpage->layout()->addWidget(DetailsPanel(3));
 
