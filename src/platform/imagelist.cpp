@@ -1,6 +1,7 @@
 #include "platform/imagelist.h"
 
 #include <QApplication>
+#include <QIconEngine>
 #include <QStyle>
 
 namespace tv {
@@ -52,6 +53,35 @@ const ImageSpec kImages[] = {
     {"dialog-warning", QStyle::SP_MessageBoxWarning},      // 36 orphan
 };
 
+// Draws one icon normally and another in the selected mode, the way a tree
+// shows a node's selected image.
+class SelectedImageEngine : public QIconEngine {
+ public:
+  SelectedImageEngine(QIcon normal, QIcon selected) : normal_(std::move(normal)), selected_(std::move(selected)) {}
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    if (mode == QIcon::Selected)
+      selected_.paint(painter, rect, Qt::AlignCenter, QIcon::Normal, state);
+    else
+      normal_.paint(painter, rect, Qt::AlignCenter, mode, state);
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return mode == QIcon::Selected ? selected_.pixmap(size, QIcon::Normal, state) : normal_.pixmap(size, mode, state);
+  }
+  QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+    return mode == QIcon::Selected ? selected_.actualSize(size, QIcon::Normal, state)
+                                   : normal_.actualSize(size, mode, state);
+  }
+  QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+    return mode == QIcon::Selected ? selected_.availableSizes(QIcon::Normal, state)
+                                   : normal_.availableSizes(mode, state);
+  }
+  QIconEngine* clone() const override { return new SelectedImageEngine(normal_, selected_); }
+
+ private:
+  QIcon normal_;
+  QIcon selected_;
+};
+
 }  // namespace
 
 ImageList::ImageList() {
@@ -66,6 +96,13 @@ ImageList::ImageList() {
 QIcon ImageList::Icon(int index) const {
   if (index < 0 || index >= Count()) return {};
   return icons_[static_cast<std::size_t>(index)];
+}
+
+QIcon ImageList::Icon(int index, int selected_index) const {
+  if (index == selected_index) return Icon(index);
+  QIcon& icon = pairs_[{index, selected_index}];
+  if (icon.isNull()) icon = QIcon(new SelectedImageEngine(Icon(index), Icon(selected_index)));
+  return icon;
 }
 
 }  // namespace tv

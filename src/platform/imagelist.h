@@ -4,6 +4,8 @@
 #pragma once
 
 #include <QIcon>
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace tv {
@@ -13,10 +15,15 @@ class ImageList {
   ImageList();
   // The icon of an index; an empty icon outside the list.
   QIcon Icon(int index) const;
+  // An item's icon: `index` drawn normally, `selected_index` while the item
+  // is selected (an open folder for a selected folder).
+  QIcon Icon(int index, int selected_index) const;
   int Count() const { return static_cast<int>(icons_.size()); }
 
  private:
   std::vector<QIcon> icons_;
+  // Pairs made so far: every folder shares one icon, not one each.
+  mutable std::map<std::pair<int, int>, QIcon> pairs_;
 };
 
 }  // namespace tv

@@ -17,7 +17,7 @@ constexpr int kPumpEvery = 512;
 void SetItemImages(QTreeWidgetItem* item, int image, int selected_image, const ImageList* images) {
   item->setData(0, kImageRole, image);
   item->setData(0, kSelectedImageRole, selected_image);
-  if (images) item->setIcon(0, images->Icon(image));
+  if (images) item->setIcon(0, images->Icon(image, selected_image));
 }
 
 int ItemImage(const QTreeWidgetItem* item) {

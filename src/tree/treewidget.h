@@ -12,8 +12,8 @@ namespace tv {
 
 class ImageList;
 
-// Sets an item's images: its normal image index is kept in the item (for the
-// icon and the cache) and so is the selected one.
+// Sets an item's images: both indexes are kept in the item (for the cache),
+// and its icon shows the selected image while the item is selected.
 void SetItemImages(QTreeWidgetItem* item, int image, int selected_image, const ImageList* images);
 int ItemImage(const QTreeWidgetItem* item);
 int ItemSelectedImage(const QTreeWidgetItem* item);

@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include "app_fixture.h"
+#include "platform/imagelist.h"
 #include "platform/pagedir.h"
 #include "platform/webview.h"
 #include "store/settings.h"
@@ -170,6 +171,12 @@ void EntryDisplayTest::folderAttributes() {
   Started w(dir.path());
   Click(*w, Node(w->tv(), QStringLiteral("Docs")));
   QCOMPARE(w->pc()->currentIndex(), int(Tmainform::kFolderAttributesPage));
+  // A selected folder is drawn open (image 2), an unselected one closed (1).
+  const auto image = [](const QIcon& icon, QIcon::Mode mode) { return icon.pixmap(QSize(16, 16), mode).toImage(); };
+  const QIcon docs_icon = Node(w->tv(), QStringLiteral("Docs"))->icon(0);
+  QVERIFY(image(w->Images().Icon(1), QIcon::Normal) != image(w->Images().Icon(2), QIcon::Normal));
+  QCOMPARE(image(docs_icon, QIcon::Selected), image(w->Images().Icon(2), QIcon::Normal));
+  QCOMPARE(image(docs_icon, QIcon::Normal), image(w->Images().Icon(1), QIcon::Normal));
   QCOMPARE(LabelText(*w, "Label8"), QStringLiteral("Folder : [Docs]"));
   QCOMPARE(LabelText(*w, "Label9"), QStringLiteral("Folder creation date not available."));
   QCOMPARE(LabelText(*w, "Label10"), QStringLiteral("Total Entries :      5"));
