@@ -27,23 +27,18 @@ void AppExceptionHandler::AppException(const QString& class_name, const QString&
   const std::string caption = ErrorCaption(t);
   const std::string message_text = ToAnsiLossy(message);
 
+  // A fatal error's notice and report are both shown before the window
+  // closes: closing it ends the event loop, and every box with it.
   const FatalError fatal = ClassifyError(message_text);
-  if (fatal != FatalError::None) {
-    dialogs_.ShowMessage(FromAnsi(FatalNotice(fatal, caption)));
-    if (close_) close_();
-  }
+  if (fatal != FatalError::None) dialogs_.ShowMessage(FromAnsi(FatalNotice(fatal, caption)));
 
   const std::string report = ErrorReportText(t, ErrorStamp(), ToAnsiLossy(class_name), message_text);
   const Dialogs::Answer answer = dialogs_.MessageDlg(FromAnsi(caption), FromAnsi(report),
                                                      Dialogs::Kind::Error, Dialogs::Abort | Dialogs::Ignore);
-  if (answer == Dialogs::Answer::Ignore) {
-    --depth_;
-    return;
-  }
-  if (answer != Dialogs::Answer::Abort)
-    dialogs_.ShowMessage(QStringLiteral("You did not select an option so exiting Application"));
+  const bool chose = answer == Dialogs::Answer::Abort || answer == Dialogs::Answer::Ignore;
+  if (!chose) dialogs_.ShowMessage(QStringLiteral("You did not select an option so exiting Application"));
   --depth_;
-  if (close_ && fatal == FatalError::None) close_();
+  if (close_ && (fatal != FatalError::None || answer != Dialogs::Answer::Ignore)) close_();
 }
 
 }  // namespace tv

@@ -2,7 +2,8 @@
 // reported. It shows the formatted report with Abort and Ignore; Abort (or
 // leaving the box without a choice) closes the main window, Ignore returns to
 // the program as it is. A file sharing violation and the dataset's internal
-// 1402 error close the main window after their notice.
+// 1402 error show a notice first and close the main window after the report,
+// whatever the answer.
 #pragma once
 
 #include <QString>
