@@ -1,5 +1,6 @@
 #include "ui/viewtoggles.h"
 
+#include <QEvent>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QSplitter>
@@ -17,6 +18,22 @@ namespace tv {
 namespace {
 
 constexpr std::array<int, 5> kTextSizes = {8, 10, 12, 14, 16};
+
+// Tells when the mouse lets go of a splitter's handle: the end of a drag.
+class HandleReleaseWatcher : public QObject {
+ public:
+  HandleReleaseWatcher(QObject* handle, std::function<void()> released)
+      : QObject(handle), released_(std::move(released)) {
+    handle->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease) released_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> released_;
+};
 
 }  // namespace
 
@@ -43,6 +60,8 @@ int SmallerTextSize(int points) {
 ViewToggles::ViewToggles(Parts parts, Settings& settings, EntryTable& entries, ProgramState& state)
     : parts_(std::move(parts)), settings_(settings), entries_(entries), state_(state) {
   if (!parts_.now) parts_.now = [] { return QDateTime::currentDateTime(); };
+  if (parts_.Splitter1 && parts_.Splitter1->count() > 1)
+    new HandleReleaseWatcher(parts_.Splitter1->handle(1), [this] { Splitter1Released(); });
 }
 
 void ViewToggles::Status(int panel, const QString& text) {
@@ -227,6 +246,12 @@ void ViewToggles::ClearTreeExpanded() {
 // ---- Splitters ---------------------------------------------------------------------------
 
 void ViewToggles::Splitter1Moved() {
+  sp_width_moved_ = true;  // stored once, when the drag ends
+}
+
+void ViewToggles::Splitter1Released() {
+  if (!sp_width_moved_) return;
+  sp_width_moved_ = false;
   const QList<int> sizes = parts_.Splitter1->sizes();
   if (sizes.isEmpty() || !settings_.Dbf().Active()) return;
   settings_.WriteInt("sp_width", sizes.front());

@@ -80,7 +80,10 @@ class ViewToggles {
   void ClearTreeExpanded();
   bool TreeExpanded() const { return tree_expanded_; }
 
+  // The tree pane's width is written to the settings once a drag of its
+  // splitter ends, not at every step of it.
   void Splitter1Moved();
+  void Splitter1Released();
   void Splitter4Moved();
 
  private:
@@ -95,6 +98,7 @@ class ViewToggles {
   EntryTable& entries_;
   ProgramState& state_;
   bool tree_expanded_ = false;
+  bool sp_width_moved_ = false;
 };
 
 }  // namespace tv

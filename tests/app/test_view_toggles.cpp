@@ -213,12 +213,19 @@ void ViewTogglesTest::splitterStoresTheTreeWidth() {
   Started w(dir.path());
   auto* splitter = w->findChild<QSplitter*>(QStringLiteral("Splitter1"));
   QSplitterHandle* handle = splitter->handle(1);
+  const auto stored = [&] { return QString::fromStdString(StoredField(sysvar, "sp_width")).trimmed().toInt(); };
+  const int before = stored();
   const QPoint grip = handle->rect().center();
   QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+  QTest::mouseMove(handle, grip + QPoint(30, 0));
   QTest::mouseMove(handle, grip + QPoint(60, 0));
+  // Nothing is written while the handle is being dragged ...
+  QVERIFY(splitter->sizes().front() != before);
+  QCOMPARE(stored(), before);
   QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(60, 0));
+  // ... and the width once the drag ends.
   const int width = splitter->sizes().front();
-  QCOMPARE(QString::fromStdString(StoredField(sysvar, "sp_width")).trimmed().toInt(), width);
+  QCOMPARE(stored(), width);
   w->close();
   Started again(dir.path());
   QCOMPARE(again->findChild<QSplitter*>(QStringLiteral("Splitter1"))->sizes().front(), width);
