@@ -31,9 +31,22 @@ int Settings::FirstRunSize(int screen) {
   return static_cast<int>(std::lround(screen * 90.0 / 100.0));
 }
 
+bool Settings::HasCompleteRecord() {
+  if (dbf_.RecCount() == 0) return false;
+  dbf_.GoTop();
+  // Every character field gets a value at first run and keeps one; a record
+  // whose character fields are all blank holds at most the window size.
+  for (const std::string& spec : FieldList()) {
+    const std::size_t comma = spec.find(',');
+    if (spec.compare(comma, 3, ",C,") != 0) continue;
+    if (!RTrim(dbf_.FieldGet(spec.substr(0, comma))).empty()) return true;
+  }
+  return false;
+}
+
 bool Settings::WriteFirstRunRecord(int screen_width, int screen_height, const std::string& today) {
-  if (dbf_.RecCount() > 0) return false;
-  dbf_.AppendBlank();
+  if (HasCompleteRecord()) return false;
+  if (dbf_.RecCount() == 0) dbf_.AppendBlank();
   dbf_.ReplaceStr("show_clock", "N");
   dbf_.ReplaceStr("show_id", "N");
   dbf_.ReplaceStr("show_recs", "N");

@@ -28,9 +28,15 @@ class Settings {
   // The first-run width or height: 90 % of the screen's, rounded.
   static int FirstRunSize(int screen);
 
-  // When the table holds no record: appends one with the first-run values
-  // (`today` is today's date in the user's short date format), commits and
-  // flushes. True when it wrote the record.
+  // Whether the first record holds settings: a character field that is not
+  // blank (the window size alone is what an interrupted first start of an
+  // earlier version left).
+  bool HasCompleteRecord();
+
+  // When the table holds no complete record: writes the first-run values
+  // into its first record, appended when there is none (`today` is today's
+  // date in the user's short date format), commits and flushes. True when it
+  // wrote the record.
   bool WriteFirstRunRecord(int screen_width, int screen_height, const std::string& today);
 
   // Repairs made at every start: an empty apptitle becomes

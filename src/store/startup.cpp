@@ -3,12 +3,15 @@
 #include <QApplication>
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTreeWidget>
 #include <QWidget>
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "engine.h"
 #include "platform/ansi.h"
@@ -26,6 +29,18 @@ namespace {
 
 QString Q(const std::string& ansi) {
   return FromAnsi(ansi);
+}
+
+// Renames `from` to `to` unless `to` exists; 0 or the system's error number.
+int RenameNoReplace(const QString& from, const QString& to) {
+  const QByteArray f = QFile::encodeName(from);
+  const QByteArray t = QFile::encodeName(to);
+  if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return errno;
+  // A file system without the flag: a hard link refuses an existing name too.
+  if (::link(f.constData(), t.constData()) != 0) return errno;
+  ::unlink(f.constData());
+  return 0;
 }
 
 }  // namespace
@@ -111,24 +126,54 @@ void Startup::FormActivate() {
   view_.SetBookmarkButtonsEnabled(false);
   if (QTreeWidgetItem* top = tv->topLevelItem(0)) top->setExpanded(true);
   started_ = true;
+  // The tree was disabled until now, so nothing could hold the focus: give it
+  // to the tree, so that the click below and the menu captions see the
+  // selected node as the user does. The click clears the first two status
+  // panels; they keep what start-up put there (the user name, a notice about
+  // the tree cache).
+  tv->setFocus(Qt::OtherFocusReason);
+  const QString user_panel = view_.StatusText(0), notice_panel = view_.StatusText(1);
   view_.ShowSelectedEntry();
+  view_.SetStatus(0, user_panel);
+  view_.SetStatus(1, notice_panel);
 }
 
 void Startup::OpenDataFiles() {
-  const bool have_dbf = QFile::exists(File("tips.dbf"));
-  const bool have_dbt = QFile::exists(File("tips.dbt"));
-  if (!(have_dbf && have_dbt) && QFile::exists(File("tips.$$$"))) {
-    const QByteArray from = QFile::encodeName(File("tips.$$$"));
-    const QByteArray to = QFile::encodeName(File("tips.dbt"));
-    if (std::rename(from.constData(), to.constData()) != 0) {
-      dialogs_.ShowMessage(
-          QStringLiteral("Data File *.DBT not found...\rUnable to rename *.$$$ to *.DBT\rError : ") +
-          QString::number(errno));
-      return;  // opening the tables proceeds below
+  if (QFile::exists(File("tips.dbf"))) {
+    // A memo file left under its temporary name takes the place of a missing
+    // tips.dbt, and never replaces one that is there.
+    if (!QFile::exists(File("tips.dbt")) && QFile::exists(File("tips.$$$"))) {
+      const int error = RenameNoReplace(File("tips.$$$"), File("tips.dbt"));
+      if (error != 0) {
+        dialogs_.ShowMessage(
+            QStringLiteral("Data File *.DBT not found...\rUnable to rename *.$$$ to *.DBT\rError : ") +
+            QString::number(error));
+        return;  // opening the tables proceeds below
+      }
     }
+  } else if (QFile::exists(File("tips.dbt"))) {
+    KeepOrphanMemo();
   }
   progress_.Open(entries_.Dbf());
   progress_.Open(settings_.Dbf());
+}
+
+void Startup::KeepOrphanMemo() {
+  // Creating tips.dbf creates its memo file afresh: the texts of a memo file
+  // without its table are moved aside first, under a name nothing else uses.
+  const QString base = File("tips.dbt.orphan");
+  for (int n = 0; n < 1000; ++n) {
+    const QString name = n == 0 ? base : base + QString::number(n);
+    const int error = RenameNoReplace(File("tips.dbt"), name);
+    if (error == EEXIST) continue;
+    if (error == 0)
+      dialogs_.ShowMessage(QStringLiteral("Data File tips.dbf not found...\rThe memo file tips.dbt was kept as ") +
+                           QFileInfo(name).fileName());
+    else
+      dialogs_.ShowMessage(QStringLiteral("Data File tips.dbf not found...\rUnable to keep tips.dbt\rError : ") +
+                           QString::number(error));
+    return;
+  }
 }
 
 void Startup::SetUpEnvironment() {
@@ -146,6 +191,10 @@ void Startup::SetUpEnvironment() {
   entries_.Dbf().Pack();
 
   view_.Window()->setWindowTitle(Q(settings_.Text("apptitle")));
+  // The repairs come before the tree, which is built under the top name. The
+  // caption keeps what it was given above until the next start.
+  settings_.RepairTitle();
+  settings_.RepairTreeTopName();
   state_.TreeTopName = Q(settings_.Text("ttop_name"));
   LoadTreeFromSource();
   view_.ApplyClockSetting(settings_.Flag("show_clock"));
@@ -153,11 +202,6 @@ void Startup::SetUpEnvironment() {
   view_.ApplyRowCountSetting();
 
   state_.ConfirmationsOn = settings_.Text("confirmson") != "N";
-  settings_.RepairTitle();
-  if (settings_.Text("ttop_name").empty()) {
-    settings_.RepairTreeTopName();
-    state_.TreeTopName = Q(settings_.Text("ttop_name"));
-  }
   view_.ApplyWordWrap(settings_.Flag("word_rap") == "Y");
   state_.DeleteConfirmation = settings_.Flag("del_confir") == "Y";
   state_.QuickFindSecs = settings_.Int("qfindtime");
@@ -216,11 +260,15 @@ void Startup::FormClose() {
     if (settings_.Dbf().Active()) {
       if (state_.MaintenanceRanAtStart && DToS(settings_.Dbf().FieldGet("dbf_maint")) == DToS(Today()))
         QFile::remove(File("tips.mdx"));
-      const QSize size = view_.Window()->size();
-      settings_.Dbf().ReplaceInt("frm_width", size.width());
-      settings_.Dbf().ReplaceInt("frm_height", size.height());
-      settings_.Dbf().ReplaceRec();
-      settings_.Dbf().FlushDbf();
+      // Only an existing record takes the window size: a record made here
+      // would hold nothing else and pass for the first-run values.
+      if (settings_.Dbf().RecCount() > 0) {
+        const QSize size = view_.Window()->size();
+        settings_.Dbf().ReplaceInt("frm_width", size.width());
+        settings_.Dbf().ReplaceInt("frm_height", size.height());
+        settings_.Dbf().ReplaceRec();
+        settings_.Dbf().FlushDbf();
+      }
       settings_.Dbf().Close();
     }
   } catch (const std::exception& e) {

@@ -33,6 +33,7 @@ class StartupView {
   virtual void ShowPage(int index) = 0;
   virtual void SetLoadingText(const QString& text) = 0;
   virtual void SetStatus(int panel, const QString& text) = 0;
+  virtual QString StatusText(int panel) const = 0;
   virtual void ShowStatusBar() = 0;
   virtual void HideFontButtons() = 0;
   virtual void HideQuickFind() = 0;
@@ -89,6 +90,7 @@ class Startup {
 
  private:
   void OpenDataFiles();
+  void KeepOrphanMemo();
   void LoadTreeFromSource();
   QString File(const char* name) const;
 

@@ -410,8 +410,6 @@ void Tmainform::SetShortcutHints() {
 }
 
 void Tmainform::ShowSelectedEntry() {
-  // Before any control has the focus this only refreshes the row count; the
-  // status panels keep the start-up's texts (user name, tree notice).
   tvClick(this);
 }
 

@@ -104,7 +104,7 @@ class Tmainform : public QMainWindow, private StartupView {
   const ImageList& Images() const { return *images_; }
   QTreeWidget* tv() const { return tv_; }
   QStackedWidget* pc() const { return pc_; }
-  QString StatusText(int panel) const;
+  QString StatusText(int panel) const override;
   void SetStatus(int panel, const QString& text) override;
   const QString& ProgramDir() const { return dir_; }
   // Whether the window has closed (a failed creation closes it at once).

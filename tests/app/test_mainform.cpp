@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <deque>
+#include <functional>
 #include <stdexcept>
 
 #include "platform/dialogs.h"
@@ -31,9 +32,14 @@ class ScriptedDialogs : public Dialogs {
  public:
   std::deque<Answer> answers;
   QStringList messages;  // every text shown, in order
-  void ShowMessage(const QString& text) override { messages << text; }
+  std::function<void()> on_show;  // runs as each box shows
+  void ShowMessage(const QString& text) override {
+    messages << text;
+    if (on_show) on_show();
+  }
   Answer MessageDlg(const QString&, const QString& text, Kind, unsigned) override {
     messages << text;
+    if (on_show) on_show();
     if (answers.empty()) return Answer::Ignore;
     const Answer a = answers.front();
     answers.pop_front();
@@ -67,7 +73,25 @@ class MainformTest : public QObject {
   void firstStartInEmptyDirectory();
   void treeSourceByRecordCount_data();
   void treeSourceByRecordCount();
+  void interruptedFirstStart();
+  void blankTopNameRepairedBeforeTheTree();
+  void memoUnderTemporaryName();
 };
+
+namespace {
+
+QByteArray ReadBytes(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  QVERIFY(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+}
+
+}  // namespace
 
 void MainformTest::namedParts() {
   QTemporaryDir dir;
@@ -181,6 +205,10 @@ void MainformTest::uncaughtErrors() {
   w.show();
   dialogs.messages.clear();
   dialogs.answers = {Dialogs::Answer(answer)};
+  // Every box shows while the window is still there: closing it ends the
+  // event loop, and a box shown after that would vanish at once.
+  QList<bool> window_up;
+  dialogs.on_show = [&] { window_up << (w.isVisible() && !w.IsClosed()); };
   Thrower thrower;
   thrower.message = message;
   QEvent event(QEvent::User);
@@ -192,6 +220,11 @@ void MainformTest::uncaughtErrors() {
   QVERIFY(report.contains(QString::fromStdString("Error Message   : " + message)));
   if (!notice.isEmpty())
     QVERIFY2(dialogs.messages.join('|').contains(notice), qPrintable(dialogs.messages.join('|')));
+  QVERIFY(!window_up.isEmpty());
+  QVERIFY2(!window_up.contains(false), qPrintable(dialogs.messages.join('|')));
+  // The report comes after the notice.
+  if (!notice.isEmpty() && !notice.startsWith(QLatin1String("You did not")))
+    QVERIFY(dialogs.messages.indexOf(report) > 0);
 }
 
 void MainformTest::firstStartInEmptyDirectory() {
@@ -282,6 +315,125 @@ void MainformTest::treeSourceByRecordCount() {
   QVERIFY(root);
   QCOMPARE(root->childCount(), from_cache ? 1 : records);
   QCOMPARE(root->text(0), QStringLiteral("My-Data"));
+  w.close();
+}
+
+void MainformTest::interruptedFirstStart() {
+  QTemporaryDir dir;
+  ScriptedDialogs dialogs;
+  const auto reopened = [&] {
+    auto s = std::make_unique<Settings>();
+    s->Dbf().SetDbfFileName(dir.filePath(QStringLiteral("sysvar.dbf")).toStdString());
+    s->Dbf().Open();
+    return s;
+  };
+  {
+    // Closed before its first activation: the close makes no settings record.
+    Tmainform w(dir.path(), dialogs, PlainView);
+    w.close();
+  }
+  QCOMPARE(reopened()->Dbf().RecCount(), 0);
+  {
+    Tmainform w(dir.path(), dialogs, PlainView);
+    w.show();
+    w.FormActivate();
+    QVERIFY(w.StartUp().Started());
+    QCOMPARE(w.State().TreeTopName, QStringLiteral("My-Data"));
+    QVERIFY(w.State().DeleteConfirmation);
+    w.close();
+  }
+  // A record holding only the window size, as an earlier version's close
+  // left it, gets the first-run values at the next start.
+  {
+    auto s = reopened();
+    for (const std::string& spec : Settings::FieldList()) {
+      const std::string name = spec.substr(0, spec.find(','));
+      if (spec.find(",C,") != std::string::npos) s->Dbf().ReplaceStr(name, "");
+    }
+    s->Dbf().ReplaceInt("qfindtime", 0);
+    s->Dbf().ReplaceInt("bckup_hold", 0);
+    QVERIFY(s->Dbf().ReplaceRec());
+    QVERIFY(s->Dbf().FlushDbf());
+  }
+  Tmainform w(dir.path(), dialogs, PlainView);
+  w.show();
+  w.FormActivate();
+  QVERIFY(w.StartUp().Started());
+  QCOMPARE(w.State().TreeTopName, QStringLiteral("My-Data"));
+  QVERIFY(w.State().DeleteConfirmation);
+  QCOMPARE(w.State().QuickFindSecs, 5);
+  QCOMPARE(w.SettingsTable().Int("bckup_hold"), 30);
+  QCOMPARE(w.SettingsTable().Dbf().RecCount(), 1);
+  w.close();
+}
+
+void MainformTest::blankTopNameRepairedBeforeTheTree() {
+  QTemporaryDir dir;
+  ScriptedDialogs dialogs;
+  QString cache;
+  {
+    Tmainform w(dir.path(), dialogs, PlainView);
+    w.show();
+    w.FormActivate();
+    cache = w.Tree().CacheFile();
+    w.SettingsTable().WriteText("ttop_name", "");
+    w.close();
+  }
+  Tmainform w(dir.path(), dialogs, PlainView);
+  w.show();
+  w.FormActivate();
+  QVERIFY(w.StartUp().Started());
+  QCOMPARE(w.tv()->topLevelItem(0)->text(0), QStringLiteral("Tree Name"));
+  w.tv()->setCurrentItem(w.tv()->topLevelItem(0));
+  w.tvClick(w.tv());
+  QCOMPARE(w.pc()->currentIndex(), int(Tmainform::kTreeTopPage));
+  QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.messages.join('|')));
+  w.close();
+  QVERIFY(QFile::exists(cache));
+}
+
+void MainformTest::memoUnderTemporaryName() {
+  // The entry table with one tip, its memo file under the temporary name.
+  QTemporaryDir dir;
+  ScriptedDialogs dialogs;
+  {
+    Tmainform w(dir.path(), dialogs, PlainView);
+    w.show();
+    w.FormActivate();
+    TTzDbf& t = w.Entries().Dbf();
+    QVERIFY(t.AppendBlank());
+    t.ReplaceInt("nodeid", 1);
+    t.ReplaceStr("keywords", "Note");
+    t.ReplaceBool("is_tip", true);
+    t.ReplaceStr("info", "kept text");
+    QVERIFY(t.ReplaceRec());
+    QVERIFY(t.FlushDbf());
+    w.close();
+  }
+  QVERIFY(QFile::rename(dir.filePath(QStringLiteral("tips.dbt")), dir.filePath(QStringLiteral("tips.$$$"))));
+  {
+    // tips.dbt missing: the temporary name takes its place.
+    Tmainform w(dir.path(), dialogs, PlainView);
+    w.show();
+    w.FormActivate();
+    QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("tips.$$$"))));
+    QVERIFY(w.Entries().FindNode(1));
+    QCOMPARE(w.Entries().Dbf().FieldGet("info"), std::string("kept text"));
+    w.close();
+  }
+  // Without tips.dbf, neither memo file is replaced: the temporary one stays
+  // and tips.dbt is kept aside before the new table's empty memo file is made.
+  const QByteArray memo = ReadBytes(dir.filePath(QStringLiteral("tips.dbt")));
+  WriteBytes(dir.filePath(QStringLiteral("tips.$$$")), "temporary");
+  QVERIFY(QFile::remove(dir.filePath(QStringLiteral("tips.dbf"))));
+  dialogs.messages.clear();
+  Tmainform w(dir.path(), dialogs, PlainView);
+  w.show();
+  w.FormActivate();
+  QVERIFY(w.StartUp().Started());
+  QCOMPARE(ReadBytes(dir.filePath(QStringLiteral("tips.$$$"))), QByteArray("temporary"));
+  QCOMPARE(ReadBytes(dir.filePath(QStringLiteral("tips.dbt.orphan"))), memo);
+  QVERIFY(dialogs.messages.join('|').contains(QStringLiteral("kept as tips.dbt.orphan")));
   w.close();
 }
 
