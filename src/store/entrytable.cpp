@@ -1,10 +1,7 @@
 #include "store/entrytable.h"
 
-#include <QString>
-#include <QTreeWidgetItem>
 #include <algorithm>
 
-#include "store/nodedata.h"
 #include "util/text.h"
 
 namespace tv {
@@ -117,19 +114,19 @@ bool EntryTable::FindNode(long nodeid) {
   return dbf_.Find(std::to_string(nodeid));
 }
 
-std::optional<long> EntryTable::FindNodeOf(const QTreeWidgetItem* node, const QString& tree_top_name) {
-  if (!node || IsTreeTop(node, tree_top_name)) return std::nullopt;
-  const std::optional<long> id = NodeIdOf(node);
+std::optional<long> EntryTable::FindNodeOf(const std::optional<NodeRef>& node, const QString& tree_top_name) {
+  if (!node || node->text == tree_top_name) return std::nullopt;
+  const std::optional<long> id = NodeIdFromData(node->data.toStdString());
   if (!id || !FindNode(*id)) return std::nullopt;
   return id;
 }
 
-bool EntryTable::Check_If_Folder(const QTreeWidgetItem* node, const QString& tree_top_name) {
-  if (node && node->text(0).left(14) == QLatin1String("Search Results")) return false;
+bool EntryTable::Check_If_Folder(const std::optional<NodeRef>& node, const QString& tree_top_name) {
+  if (node && node->text.left(14) == QLatin1String("Search Results")) return false;
   return FindNodeOf(node, tree_top_name) && dbf_.FieldGetBool("is_folder");
 }
 
-bool EntryTable::Check_If_Tip(const QTreeWidgetItem* node, const QString& tree_top_name) {
+bool EntryTable::Check_If_Tip(const std::optional<NodeRef>& node, const QString& tree_top_name) {
   return FindNodeOf(node, tree_top_name) && dbf_.FieldGetBool("is_tip");
 }
 

@@ -9,13 +9,21 @@
 #include <string>
 #include <vector>
 
+#include <QString>
+
 #include "component/tzdbf.h"
 #include "store/entry.h"
 
-class QTreeWidgetItem;
 class QString;
 
 namespace tv {
+
+// What the entry table needs to know of a tree node: its text and its node
+// data (the TNodeData text: the node id, "0" for the top, "orphan:" + id).
+struct NodeRef {
+  QString text;
+  QString data;
+};
 
 class EntryTable {
  public:
@@ -50,13 +58,13 @@ class EntryTable {
   // is the top name) and, for folders, a node whose first 14 characters are
   // "Search Results"; otherwise whether the node's record is found and is a
   // folder (tip). Leaves the table on that record.
-  bool Check_If_Folder(const QTreeWidgetItem* node, const QString& tree_top_name);
-  bool Check_If_Tip(const QTreeWidgetItem* node, const QString& tree_top_name);
+  bool Check_If_Folder(const std::optional<NodeRef>& node, const QString& tree_top_name);
+  bool Check_If_Tip(const std::optional<NodeRef>& node, const QString& tree_top_name);
 
  private:
   // The fields tree building uses, of the record the component is on.
   EntryRecord TreeFields();
-  std::optional<long> FindNodeOf(const QTreeWidgetItem* node, const QString& tree_top_name);
+  std::optional<long> FindNodeOf(const std::optional<NodeRef>& node, const QString& tree_top_name);
   TTzDbf dbf_;
 };
 

@@ -7,7 +7,7 @@
 #include "platform/ansi.h"
 #include "store/entry.h"
 #include "store/entrytable.h"
-#include "store/nodedata.h"
+#include "tree/nodedata.h"
 #include "store/programstate.h"
 #include "tree/treebuild.h"
 #include "tree/treecache.h"
@@ -35,6 +35,18 @@ class BusyTree {
   QTreeWidget* tree_;
 };
 
+// Sets a flag for its lifetime.
+class Flag {
+ public:
+  explicit Flag(bool& flag) : flag_(flag) { flag_ = true; }
+  ~Flag() { flag_ = false; }
+  Flag(const Flag&) = delete;
+  Flag& operator=(const Flag&) = delete;
+
+ private:
+  bool& flag_;
+};
+
 }  // namespace
 
 DataTree::DataTree(Parts parts, EntryTable& entries, ProgramState& state, QString cache_file,
@@ -55,6 +67,9 @@ void DataTree::ResetBookmarksTree() {
 }
 
 void DataTree::ReLoadTree() {
+  if (busy_) return;
+  const Flag building(busy_);
+  ++loads_;
   QTreeWidget* tv = parts_.tv;
   if (parts_.set_status) parts_.set_status(0, QStringLiteral("Refreshing Tree standby..."));
   tv->setAutoExpandDelay(-1);
@@ -77,7 +92,7 @@ void DataTree::ReLoadTree() {
   tv->collapseAll();
   if (parts_.tree_collapsed) parts_.tree_collapsed();
   if (QTreeWidgetItem* top = tv->topLevelItem(0)) top->setExpanded(true);
-  if (parts_.show_page) parts_.show_page(4);
+  if (parts_.show_page) parts_.show_page(Page::TreeTop);
   if (parts_.page_shown) parts_.page_shown();
   tv->viewport()->update();
   // The widget holds exactly the tree just built: no need to read it back.
@@ -85,6 +100,9 @@ void DataTree::ReLoadTree() {
 }
 
 void DataTree::XML2Tree() {
+  if (busy_) return;
+  const Flag loading_flag(busy_);
+  ++loads_;
   QTreeWidget* tv = parts_.tv;
   tv->clear();
   const QString loading = QStringLiteral("Starting Application.....Loading :");

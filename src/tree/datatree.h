@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+#include "store/page.h"
+
 class QTreeWidget;
 class QPlainTextEdit;
 
@@ -23,7 +25,7 @@ class DataTree {
     QPlainTextEdit* tzMemo1 = nullptr;
     const ImageList* images = nullptr;
     std::function<void(int panel, const QString& text)> set_status;
-    std::function<void(int page)> show_page;
+    std::function<void(Page page)> show_page;
     // Lets pending window messages run (throttled by the caller).
     std::function<void()> pump;
     // A rebuild collapsed the tree: the expand/collapse button's state goes.
@@ -44,6 +46,12 @@ class DataTree {
   void Tree2XML();
 
   const QString& CacheFile() const { return cache_file_; }
+  // Whether a rebuild or a cache load is under way: they let pending window
+  // messages run, and nothing may start another one inside them.
+  bool Busy() const { return busy_; }
+  // How many times the tree was filled (built from the table or loaded from
+  // the cache file).
+  int Loads() const { return loads_; }
   // Whether the tree was built or loaded in this run (nothing to cache before).
   bool Populated() const { return populated_; }
 
@@ -55,6 +63,8 @@ class DataTree {
   QString cache_file_;
   QString app_path_;
   bool populated_ = false;
+  bool busy_ = false;
+  int loads_ = 0;
 };
 
 }  // namespace tv

@@ -13,21 +13,13 @@
 #include "platform/webview.h"
 #include "store/entry.h"
 #include "store/entrytable.h"
-#include "store/nodedata.h"
+#include "tree/nodedata.h"
 #include "store/programstate.h"
 #include "tree/folderpage.h"
 #include "util/text.h"
 
 namespace tv {
 namespace {
-
-// Pages of `pc`.
-constexpr int kTextPage = 0;
-constexpr int kWbPage = 1;
-constexpr int kTreeTopPage = 4;
-constexpr int kFolderAttributesPage = 5;
-constexpr int kOrphanPage = 6;
-constexpr int kOptionsPage = 8;
 
 bool Named(const QObject* object, const char* name) {
   return object && object->objectName() == QLatin1String(name);
@@ -52,8 +44,8 @@ bool EntryDisplay::LocateEntry(long id) {
   return entries_.FindNode(id) && entries_.Dbf().FieldGetInt("nodeid") == id;
 }
 
-void EntryDisplay::ShowPage(int page, QObject* sender) {
-  parts_.pc->setCurrentIndex(page);
+void EntryDisplay::ShowPage(Page page, QObject* sender) {
+  parts_.pc->setCurrentIndex(PageIndex(page));
   pcChange(sender);
 }
 
@@ -83,19 +75,19 @@ void EntryDisplay::tvClick(QObject* sender) {
     if (parts_.refresh_row_count) parts_.refresh_row_count();
   };
   if (!node) {
-    parts_.pc->setCurrentIndex(kTreeTopPage);
+    parts_.pc->setCurrentIndex(PageIndex(Page::TreeTop));
     captions();
     return;
   }
   if (IsTreeTop(node, state_.TreeTopName)) {
-    ShowPage(kTreeTopPage, sender);
+    ShowPage(Page::TreeTop, sender);
     captions();
     return;
   }
   const std::optional<long> id = NodeIdOf(node);
   if (IsOrphanNode(node)) {
     if (id) LocateEntry(*id);
-    ShowPage(kOrphanPage, sender);
+    ShowPage(Page::Orphan, sender);
     captions();
     return;
   }
@@ -113,7 +105,7 @@ void EntryDisplay::tvClick(QObject* sender) {
   }
   const QString id_text = TNodeData::Get(node);
   if (entries_.Dbf().FieldGetBool("is_folder")) {
-    ShowPage(kFolderAttributesPage, sender);
+    ShowPage(Page::FolderAttributes, sender);
     parts_.tzMemo1->clear();
     captions();
     FollowBookmarks(id_text);
@@ -121,11 +113,11 @@ void EntryDisplay::tvClick(QObject* sender) {
   }
   parts_.tzMemo1->setPlainText(FromAnsi(entries_.Dbf().FieldGet("info")));
   if (is_html(ToAnsiLossy(parts_.tzMemo1->toPlainText().toLower()))) {
-    ShowPage(kWbPage, sender);
+    ShowPage(Page::Web, sender);
     SetTextButtons(false);
     TzMemo1DblClick(sender);
   } else {
-    ShowPage(kTextPage, sender);
+    ShowPage(Page::Text, sender);
     SetTextButtons(true);
   }
   FollowBookmarks(id_text);
@@ -147,24 +139,24 @@ void EntryDisplay::TzMemo1DblClick(QObject* sender) {
 void EntryDisplay::pcChange(QObject* sender) {
   for (QWidget* b : parts_.status_buttons)
     if (b) b->setEnabled(true);
-  switch (parts_.pc->currentIndex()) {
-    case kTextPage:
+  switch (static_cast<Page>(parts_.pc->currentIndex())) {
+    case Page::Text:
       SetTextButtons(true);
       break;
-    case kWbPage:
+    case Page::Web:
       SetTextButtons(false);
       break;
-    case kTreeTopPage:
+    case Page::TreeTop:
       SetTextButtons(false);
       parts_.treetop_title->setText(state_.TreeTopName);
       parts_.treetop_label->setText(ToDisplayLines(
           QStringLiteral("This descriptor can be modified in the preferences section\rClick \"Program "
                          "Options\" button above (toolbox icon) Ctrl + P or Ctrl + O.")));
       break;
-    case kFolderAttributesPage:
+    case Page::FolderAttributes:
       folder_page_.Fill(sender, parts_.focused ? parts_.focused() : nullptr);
       break;
-    case kOrphanPage: {
+    case Page::Orphan: {
       QLabel* label = parts_.Label15;
       QFont font = label->font();
       font.setPointSize(10);
@@ -178,7 +170,7 @@ void EntryDisplay::pcChange(QObject* sender) {
       SetTextButtons(false);
       break;
     }
-    case kOptionsPage:
+    case Page::Options:
       if (parts_.options_shown) parts_.options_shown();
       break;
     default:

@@ -15,6 +15,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include "store/page.h"
+
 class QLabel;
 class QObject;
 class QPlainTextEdit;
@@ -77,7 +79,7 @@ class EntryDisplay {
   const QString& PageDirectory() const { return page_dir_; }
 
  private:
-  void ShowPage(int page, QObject* sender);
+  void ShowPage(Page page, QObject* sender);
   void SetTextButtons(bool enabled);
   void FollowBookmarks(const QString& id);
   bool LocateEntry(long id);

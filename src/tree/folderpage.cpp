@@ -13,7 +13,7 @@
 #include "platform/ansi.h"
 #include "store/entry.h"
 #include "store/entrytable.h"
-#include "store/nodedata.h"
+#include "tree/nodedata.h"
 #include "store/settings.h"
 #include "tree/treewidget.h"
 #include "util/text.h"

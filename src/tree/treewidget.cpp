@@ -5,7 +5,7 @@
 
 #include "platform/ansi.h"
 #include "platform/imagelist.h"
-#include "store/nodedata.h"
+#include "tree/nodedata.h"
 
 namespace tv {
 namespace {

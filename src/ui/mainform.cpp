@@ -24,9 +24,9 @@
 #include "platform/dialogs.h"
 #include "platform/imagelist.h"
 #include "platform/pagedir.h"
-#include "store/appexception.h"
+#include "ui/appexception.h"
 #include "store/entrytable.h"
-#include "store/nodedata.h"
+#include "tree/nodedata.h"
 #include "store/settings.h"
 #include "tree/datatree.h"
 #include "tree/entrydisplay.h"
@@ -56,7 +56,7 @@ Tmainform::Tmainform(const QString& program_dir, Dialogs& dialogs, WebViewFactor
   parts.tzMemo1 = tzMemo1_;
   parts.images = images_.get();
   parts.set_status = [this](int panel, const QString& text) { SetStatus(panel, text); };
-  parts.show_page = [this](int page) { ShowPage(page); };
+  parts.show_page = [this](Page page) { ShowPage(page); };
   parts.pump = [this] { Pump(); };
   parts.tree_collapsed = [this] { view_toggles_->ClearTreeExpanded(); };
   parts.page_shown = [this] {
@@ -241,6 +241,7 @@ void Tmainform::tvExpanded() {
 }
 
 void Tmainform::refreshtreetoolbuttonClick() {
+  if (data_tree_->Busy()) return;  // a click let through by the rebuild's own message loop
   if (entries_->Dbf().RecCount() <= Startup::kCacheThreshold || !QFile::exists(data_tree_->CacheFile())) {
     data_tree_->ReLoadTree();
   } else {
@@ -334,8 +335,8 @@ void Tmainform::InstallAppException() {
       });
 }
 
-void Tmainform::ShowPage(int index) {
-  pc_->setCurrentIndex(index);
+void Tmainform::ShowPage(Page page) {
+  pc_->setCurrentIndex(PageIndex(page));
 }
 
 void Tmainform::SetLoadingText(const QString& text) {
@@ -451,7 +452,9 @@ void Tmainform::Pump() {
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
   if (now - last_pump_ms_ < kPumpIntervalMs) return;
   last_pump_ms_ = now;
-  QCoreApplication::processEvents();
+  // Repaints and timers run; the user's clicks and keys wait until the long
+  // operation is over.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void Tmainform::Terminate() {

@@ -1,8 +1,8 @@
 // Tmainform: the main window. It owns the widgets, the two table components,
 // the program-wide values and the subsystems that carry the work:
-//   Startup        start-up, shutdown (store/startup.h)
+//   Startup        start-up, shutdown (ui/startup.h)
 //   DataTree       tree building and the tree cache (tree/datatree.h)
-//   AppExceptionHandler  the report of uncaught errors (store/appexception.h)
+//   AppExceptionHandler  the report of uncaught errors (ui/appexception.h)
 //   EntryDisplay   showing the selected entry, page changes (tree/entrydisplay.h)
 //   FolderAttributesPage  the folder attributes page (tree/folderpage.h)
 //   MenuCaptions   popup captions, toolbar states and hints (ui/menuupdater.h)
@@ -18,7 +18,7 @@
 
 #include "platform/webview.h"
 #include "store/programstate.h"
-#include "store/startup.h"
+#include "ui/startup.h"
 
 class QCheckBox;
 class QLabel;
@@ -48,18 +48,6 @@ class ViewToggles;
 
 class Tmainform : public QMainWindow, private StartupView {
  public:
-  // Page indexes of `pc`.
-  enum Page {
-    kTextPage = 0,
-    kWbPage = 1,
-    kPreferencesPage = 2,
-    kHelpPage = 3,
-    kTreeTopPage = 4,
-    kFolderAttributesPage = 5,
-    kOrphanPage = 6,
-    kFavPage = 7,
-    kOptionsPage = 8,
-  };
   static constexpr int kStatusPanels = 5;
 
   // `program_dir` holds the data files and the cache file; `dialogs` answers
@@ -133,7 +121,7 @@ class Tmainform : public QMainWindow, private StartupView {
   QWidget* Window() override { return this; }
   QTreeWidget* DataTreeWidget() override { return tv_; }
   void InstallAppException() override;
-  void ShowPage(int index) override;
+  void ShowPage(Page page) override;
   void SetLoadingText(const QString& text) override;
   void ShowStatusBar() override;
   void HideFontButtons() override;

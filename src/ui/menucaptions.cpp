@@ -221,7 +221,7 @@ void CaseFolder(MenuPlan& plan, const MenuFacts& f, bool with_children) {
 }  // namespace
 
 MenuLookup LookupNeeded(const MenuFacts& f) {
-  if (f.page == 8 || f.page == 3 || !f.has_focus) return MenuLookup::None;
+  if (f.page == Page::Options || f.page == Page::Help || !f.has_focus) return MenuLookup::None;
   if (f.focus_in_searchform || f.search_results_visible) return MenuLookup::FolderCheck;
   if (!f.node_selected || f.node_text == f.tree_top_name || f.node_data.contains(QLatin1String("orphan")))
     return MenuLookup::None;
@@ -229,7 +229,7 @@ MenuLookup LookupNeeded(const MenuFacts& f) {
 }
 
 MenuCase ChooseMenuCase(const MenuFacts& f) {
-  if (f.page == 8 || f.page == 3) return MenuCase::O;
+  if (f.page == Page::Options || f.page == Page::Help) return MenuCase::O;
   if (!f.has_focus) return MenuCase::Unchanged;
   if (f.focus_in_searchform || f.search_results_visible) return MenuCase::R;
   if (!f.node_selected) return MenuCase::N;

@@ -18,6 +18,8 @@
 //   -  anything else: nothing changes
 #pragma once
 
+#include "store/page.h"
+
 #include <QString>
 #include <array>
 #include <optional>
@@ -27,7 +29,7 @@ namespace tv {
 enum class MenuCase { Unchanged, O, R, N, T, X, M, P, F, E };
 
 struct MenuFacts {
-  int page = 0;  // the page shown (index of `pc`)
+  Page page = Page::Text;  // the page shown
   bool has_focus = true;
   bool focus_in_searchform = false;
   bool search_results_visible = false;

@@ -11,7 +11,7 @@
 
 #include "platform/dialogs.h"
 #include "store/entrytable.h"
-#include "store/nodedata.h"
+#include "tree/nodedata.h"
 #include "store/programstate.h"
 
 namespace tv {
@@ -26,7 +26,7 @@ MenuCaptions::MenuCaptions(Parts parts, EntryTable& entries, ProgramState& state
 
 MenuFacts MenuCaptions::Gather() {
   MenuFacts f;
-  f.page = parts_.pc->currentIndex();
+  f.page = static_cast<Page>(parts_.pc->currentIndex());
   const QWidget* focused = parts_.focused ? parts_.focused() : nullptr;
   f.has_focus = focused != nullptr;
   f.focus_in_searchform = focused && (focused->objectName() == QLatin1String("searchform") ||
@@ -47,7 +47,7 @@ MenuFacts MenuCaptions::Gather() {
       break;
     case MenuLookup::FolderCheck:
       f.folder_with_children =
-          open && node && node->childCount() > 0 && entries_.Check_If_Folder(node, state_.TreeTopName);
+          open && node && node->childCount() > 0 && entries_.Check_If_Folder(RefOf(node), state_.TreeTopName);
       break;
     case MenuLookup::Record: {
       const std::optional<long> id = NodeIdOf(node);
@@ -55,7 +55,7 @@ MenuFacts MenuCaptions::Gather() {
       if (f.record_found) {
         f.is_tip = entries_.Dbf().FieldGetBool("is_tip");
         f.is_folder = entries_.Dbf().FieldGetBool("is_folder");
-        f.folder_with_children = node->childCount() > 0 && entries_.Check_If_Folder(node, state_.TreeTopName);
+        f.folder_with_children = node->childCount() > 0 && entries_.Check_If_Folder(RefOf(node), state_.TreeTopName);
       }
       break;
     }
@@ -108,7 +108,7 @@ MenuPlan MenuCaptions::UpdateMenuCaptions() {
   Apply(plan);
   if (plan.after_steps) {
     const bool running = parts_.quickfind_running && parts_.quickfind_running();
-    if (running && !entries_.Check_If_Tip(parts_.tv->currentItem(), state_.TreeTopName) &&
+    if (running && !entries_.Check_If_Tip(RefOf(parts_.tv->currentItem()), state_.TreeTopName) &&
         parts_.cancel_quickfind)
       parts_.cancel_quickfind();
     // The hint under the mouse shows the new text.

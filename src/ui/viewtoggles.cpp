@@ -10,7 +10,7 @@
 #include <array>
 
 #include "store/entrytable.h"
-#include "store/nodedata.h"
+#include "tree/nodedata.h"
 #include "store/programstate.h"
 #include "store/settings.h"
 

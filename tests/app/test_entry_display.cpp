@@ -25,6 +25,7 @@
 #include "tree/entrydisplay.h"
 #include "tree/folderpage.h"
 #include "tree/treewidget.h"
+#include "store/page.h"
 #include "ui/application.h"
 #include "ui/menucaptions.h"
 #include "ui/menuupdater.h"
@@ -86,13 +87,13 @@ void EntryDisplayTest::topNodeAndTips() {
   Started w(dir.path());
   QVERIFY(w->StartUp().Started());
   // Start-up shows the top node with the descriptor hint.
-  QCOMPARE(w->pc()->currentIndex(), int(Tmainform::kTreeTopPage));
+  QCOMPARE(w->pc()->currentIndex(), PageIndex(Page::TreeTop));
   QCOMPARE(LabelText(*w, "treetoptitle"), QStringLiteral("My-Data"));
   QVERIFY(LabelText(*w, "loadinglabel").startsWith(QStringLiteral("This descriptor can be modified")));
 
   // An HTML tip: the page file holds its text in lower case, the view shows it.
   Click(*w, Node(w->tv(), QStringLiteral("Page")));
-  QCOMPARE(w->pc()->currentIndex(), int(Tmainform::kWbPage));
+  QCOMPARE(w->pc()->currentIndex(), PageIndex(Page::Web));
   const QString page = w->EntryView().PageFile();
   QCOMPARE(page, QDir::tempPath() + QStringLiteral("/tipvault-%1/blah.htm").arg(::geteuid()));
   QCOMPARE(ReadFile(page), QByteArray("<html><body><h1>hello world</h1></body></html>\n"));
@@ -109,7 +110,7 @@ void EntryDisplayTest::topNodeAndTips() {
   // A plain tip after it: the text pane, the page file left as it was, and the
   // entry table on the tip's record.
   Click(*w, Node(w->tv(), QStringLiteral("Note")));
-  QCOMPARE(w->pc()->currentIndex(), int(Tmainform::kTextPage));
+  QCOMPARE(w->pc()->currentIndex(), PageIndex(Page::Text));
   QCOMPARE(w->tzMemo1()->toPlainText(), QStringLiteral("plain\ntext"));
   QVERIFY(wrap->isEnabled() && bigger->isEnabled() && bigger->isVisibleTo(w.w.get()));
   QCOMPARE(ReadFile(page), QByteArray("<html><body><h1>hello world</h1></body></html>\n"));
@@ -117,7 +118,7 @@ void EntryDisplayTest::topNodeAndTips() {
 
   // Back to the top node, whatever was shown before.
   Click(*w, w->tv()->topLevelItem(0));
-  QCOMPARE(w->pc()->currentIndex(), int(Tmainform::kTreeTopPage));
+  QCOMPARE(w->pc()->currentIndex(), PageIndex(Page::TreeTop));
   QVERIFY(!wrap->isEnabled());
   // A click in the tree clears the status panels 0 and 1.
   QCOMPARE(w->StatusText(0), QString());
@@ -127,7 +128,7 @@ void EntryDisplayTest::topNodeAndTips() {
   w->tv()->setCurrentItem(Node(w->tv(), QStringLiteral("Note")));
   w->tv()->clearFocus();
   w->tvClick(w->tv());
-  QCOMPARE(w->pc()->currentIndex(), int(Tmainform::kTreeTopPage));
+  QCOMPARE(w->pc()->currentIndex(), PageIndex(Page::TreeTop));
 }
 
 void EntryDisplayTest::orphanAndMissingRecord() {
@@ -138,7 +139,7 @@ void EntryDisplayTest::orphanAndMissingRecord() {
   QTreeWidgetItem* orphan = Node(w->tv(), QStringLiteral("Lost tip - (4) - Orphan"));
   QVERIFY(orphan);
   Click(*w, orphan);
-  QCOMPARE(w->pc()->currentIndex(), int(Tmainform::kOrphanPage));
+  QCOMPARE(w->pc()->currentIndex(), PageIndex(Page::Orphan));
   QCOMPARE(LabelText(*w, "Label15"),
            QStringLiteral("Attributes : Record of Detail (tip)\nName as stored on disk - Lost tip"));
   auto* remove = w->Captions().Item(kPopupDelete);
@@ -155,7 +156,7 @@ void EntryDisplayTest::orphanAndMissingRecord() {
            QStringList(QStringLiteral(
                "Unable to locate data for entry [ Gone ]\r\rClick YES to perform Data Integrity Check and "
                "Analysis.\rMay take several minutes to complete, however it can be cancelled at any time.")));
-  QCOMPARE(w->pc()->currentIndex(), int(Tmainform::kTextPage));
+  QCOMPARE(w->pc()->currentIndex(), PageIndex(Page::Text));
   QCOMPARE(w->tzMemo1()->toPlainText(), QStringLiteral("a"));
   // The popup names the entry it cannot find.
   w->UpdateMenuCaptions();
@@ -170,7 +171,7 @@ void EntryDisplayTest::folderAttributes() {
                             Tip(5, 1, "Note", "text"), Tip(6, 4, "Deep", "text"), Folder(7, 0, "Other")});
   Started w(dir.path());
   Click(*w, Node(w->tv(), QStringLiteral("Docs")));
-  QCOMPARE(w->pc()->currentIndex(), int(Tmainform::kFolderAttributesPage));
+  QCOMPARE(w->pc()->currentIndex(), PageIndex(Page::FolderAttributes));
   // A selected folder is drawn open (image 2), an unselected one closed (1).
   const auto image = [](const QIcon& icon, QIcon::Mode mode) { return icon.pixmap(QSize(16, 16), mode).toImage(); };
   const QIcon docs_icon = Node(w->tv(), QStringLiteral("Docs"))->icon(0);

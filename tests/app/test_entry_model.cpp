@@ -6,7 +6,7 @@
 
 #include "store/entry.h"
 #include "store/errorreport.h"
-#include "store/nodedata.h"
+#include "tree/nodedata.h"
 #include "store/posinfile.h"
 #include "tree/nodetree.h"
 

@@ -11,7 +11,7 @@
 #include "app_fixture.h"
 #include "component/tzdbf.h"
 #include "platform/notice.h"
-#include "store/indexprogress.h"
+#include "ui/indexprogress.h"
 #include "ui/application.h"
 
 using namespace tv;

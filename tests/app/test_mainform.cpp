@@ -19,6 +19,7 @@
 #include "tree/datatree.h"
 #include "tree/treebuild.h"
 #include "tree/treecache.h"
+#include "store/page.h"
 #include "ui/application.h"
 #include "ui/mainform.h"
 #include "util/dates.h"
@@ -151,7 +152,7 @@ void MainformTest::namedParts() {
                          "helppage",   "treetoppage", "folder_attributes_page",
                          "orphanpage", "fav_page",    "options_page"};
   for (int i = 0; i < 9; ++i) QCOMPARE(w.pc()->widget(i)->objectName(), QLatin1String(pages[i]));
-  QCOMPARE(w.pc()->currentIndex(), int(Tmainform::kTreeTopPage));
+  QCOMPARE(w.pc()->currentIndex(), PageIndex(Page::TreeTop));
   const char* items[] = {"popup_newfolder",
                          "popup_newtip",
                          "popup_modify",
@@ -386,7 +387,7 @@ void MainformTest::blankTopNameRepairedBeforeTheTree() {
   QCOMPARE(w.tv()->topLevelItem(0)->text(0), QStringLiteral("Tree Name"));
   w.tv()->setCurrentItem(w.tv()->topLevelItem(0));
   w.tvClick(w.tv());
-  QCOMPARE(w.pc()->currentIndex(), int(Tmainform::kTreeTopPage));
+  QCOMPARE(w.pc()->currentIndex(), PageIndex(Page::TreeTop));
   QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.messages.join('|')));
   w.close();
   QVERIFY(QFile::exists(cache));

@@ -32,7 +32,7 @@ const std::nullopt_t keep = std::nullopt;
 
 MenuFacts Base() {
   MenuFacts f;
-  f.page = 0;
+  f.page = Page::Text;
   f.node_selected = true;
   f.tree_top_name = QStringLiteral("My-Data");
   f.top_text = QStringLiteral("My-Data");
@@ -213,7 +213,7 @@ void MenuCaptionsTest::casesAndTheirControls() {
        FontButtons::Hide},
       {"O: the options page",
        With([](MenuFacts& f) {
-         f.page = 8;
+         f.page = Page::Options;
          f.is_tip = true;
        }),
        MenuCase::O,
@@ -274,7 +274,7 @@ void MenuCaptionsTest::casesAndTheirControls() {
 }
 
 void MenuCaptionsTest::lookupOnlyWhereTheCaseNeedsIt() {
-  QCOMPARE(LookupNeeded(With([](MenuFacts& f) { f.page = 3; })), MenuLookup::None);
+  QCOMPARE(LookupNeeded(With([](MenuFacts& f) { f.page = Page::Help; })), MenuLookup::None);
   QCOMPARE(LookupNeeded(With([](MenuFacts& f) { f.focus_in_searchform = true; })), MenuLookup::FolderCheck);
   QCOMPARE(LookupNeeded(With([](MenuFacts& f) { f.node_text = QStringLiteral("My-Data"); })),
            MenuLookup::None);

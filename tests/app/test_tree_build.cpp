@@ -8,7 +8,7 @@
 #include <random>
 
 #include "store/entry.h"
-#include "store/nodedata.h"
+#include "tree/nodedata.h"
 #include "store/posinfile.h"
 #include "tree/treebuild.h"
 #include "tree/treecache.h"

@@ -8,10 +8,13 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "app_fixture.h"
+#include "tree/datatree.h"
 #include "store/settings.h"
+#include "store/page.h"
 #include "ui/application.h"
 #include "ui/viewtoggles.h"
 
@@ -37,6 +40,7 @@ class ViewTogglesTest : public QObject {
   void textSize();
   void expandCollapseKeepsTheSelection();
   void refreshTree();
+  void secondRefreshDuringARebuild();
   void splitterStoresTheTreeWidth();
 };
 
@@ -202,9 +206,35 @@ void ViewTogglesTest::refreshTree() {
   QCOMPARE(w->tv()->currentItem(), w->tv()->topLevelItem(0));
   QVERIFY(w->tv()->topLevelItem(0)->isExpanded());
   QVERIFY(!Node(w->tv(), QStringLiteral("A"))->isExpanded());
-  QCOMPARE(w->pc()->currentIndex(), int(Tmainform::kTreeTopPage));
+  QCOMPARE(w->pc()->currentIndex(), PageIndex(Page::TreeTop));
   QVERIFY(w->StatusText(4).startsWith(QStringLiteral("Entry ")));  // the row count stays on
   QCOMPARE(w->StatusText(0), QString());                           // the refresh notice goes with the click
+}
+
+void ViewTogglesTest::secondRefreshDuringARebuild() {
+  QTemporaryDir dir;
+  std::vector<Entry> entries;
+  for (int i = 1; i <= 3000; ++i) entries.push_back(Folder(i, i <= 30 ? 0 : 1 + i % 30, "F" + std::to_string(i)));
+  WriteEntries(dir.path(), entries);
+  Started w(dir.path());
+  auto* refresh = w->findChild<QToolButton*>(QStringLiteral("refreshtreetoolbutton"));
+  const int builds = w->Tree().Loads();
+  // The second click arrives from inside the first rebuild, as the window
+  // messages that the rebuild lets run deliver it.
+  bool clicked_while_busy = false;
+  QObject::connect(refresh, &QToolButton::clicked, [&] { clicked_while_busy |= w->Tree().Busy(); });
+  QTest::qWait(100);  // window messages run at most every few dozen milliseconds
+  QTimer::singleShot(0, [&] {
+    if (w->Tree().Busy()) QTest::mouseClick(refresh, Qt::LeftButton);
+  });
+  refresh->click();
+  QVERIFY(clicked_while_busy);
+  QCoreApplication::processEvents();
+  // The tree was filled once, and completely.
+  QCOMPARE(w->Tree().Loads(), builds + 1);
+  int nodes = 0;
+  for (QTreeWidgetItemIterator it(w->tv()); *it; ++it) ++nodes;
+  QCOMPARE(nodes, 3001);
 }
 
 void ViewTogglesTest::splitterStoresTheTreeWidth() {

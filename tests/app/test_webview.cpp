@@ -16,6 +16,7 @@
 #include "app_fixture.h"
 #include "platform/webview.h"
 #include "tree/entrydisplay.h"
+#include "store/page.h"
 #include "ui/application.h"
 
 using namespace tv;
@@ -122,7 +123,7 @@ void WebViewTest::htmlTipIsPainted() {
   QSignalSpy loaded(view, &QWebEngineView::loadFinished);
   w->tv()->expandAll();
   Click(*w, Node(w->tv(), QStringLiteral("Web Tip")));
-  QCOMPARE(w->pc()->currentIndex(), int(Tmainform::kWbPage));
+  QCOMPARE(w->pc()->currentIndex(), PageIndex(Page::Web));
   QVERIFY(loaded.wait(30000));
   QCOMPARE(view->url(), QUrl::fromLocalFile(w->EntryView().PageFile()));
   QTRY_VERIFY_WITH_TIMEOUT(ForegroundPixels(view->grab().toImage()) > 1000, 15000);

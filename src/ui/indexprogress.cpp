@@ -1,4 +1,4 @@
-#include "store/indexprogress.h"
+#include "ui/indexprogress.h"
 
 #include <QByteArray>
 #include <QFile>

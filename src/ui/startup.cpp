@@ -1,4 +1,4 @@
-#include "store/startup.h"
+#include "ui/startup.h"
 
 #include <QApplication>
 #include <QDate>
@@ -64,7 +64,7 @@ QString Startup::File(const char* name) const {
 
 void Startup::FormCreate() {
   view_.InstallAppException();
-  view_.ShowPage(4);
+  view_.ShowPage(Page::TreeTop);
   view_.HideFontButtons();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   Eng().errors.SetReportAtOnce(false);

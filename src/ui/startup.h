@@ -11,7 +11,8 @@
 #include <QString>
 #include <string>
 
-#include "store/indexprogress.h"
+#include "store/page.h"
+#include "ui/indexprogress.h"
 
 class QTreeWidget;
 class QWidget;
@@ -30,7 +31,7 @@ class StartupView {
   virtual QWidget* Window() = 0;
   virtual QTreeWidget* DataTreeWidget() = 0;
   virtual void InstallAppException() = 0;
-  virtual void ShowPage(int index) = 0;
+  virtual void ShowPage(Page page) = 0;
   virtual void SetLoadingText(const QString& text) = 0;
   virtual void SetStatus(int panel, const QString& text) = 0;
   virtual QString StatusText(int panel) const = 0;

@@ -1,4 +1,4 @@
-#include "store/nodedata.h"
+#include "tree/nodedata.h"
 
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -22,6 +22,11 @@ void TNodeData::Set(QTreeWidgetItem* item, const QString& text) {
 std::optional<long> NodeIdOf(const QTreeWidgetItem* item) {
   if (!item) return std::nullopt;
   return NodeIdFromData(TNodeData::Get(item).toStdString());
+}
+
+std::optional<NodeRef> RefOf(const QTreeWidgetItem* item) {
+  if (!item) return std::nullopt;
+  return NodeRef{item->text(0), TNodeData::Get(item)};
 }
 
 bool IsOrphanNode(const QTreeWidgetItem* item) {

@@ -1,4 +1,4 @@
-#include "store/appexception.h"
+#include "ui/appexception.h"
 
 #include "platform/ansi.h"
 #include "platform/dialogs.h"

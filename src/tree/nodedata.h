@@ -6,6 +6,8 @@
 #include <QString>
 #include <optional>
 
+#include "store/entrytable.h"
+
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -20,6 +22,8 @@ class TNodeData {
 // Node id of a node by the node id rule; none for no node or a text that is
 // no id.
 std::optional<long> NodeIdOf(const QTreeWidgetItem* item);
+// The node as the entry table asks for it; none for no node.
+std::optional<NodeRef> RefOf(const QTreeWidgetItem* item);
 // Whether the node is an orphan (its node data contains "orphan").
 bool IsOrphanNode(const QTreeWidgetItem* item);
 // The tree top test: the node text equals the top name exactly.
