@@ -142,8 +142,6 @@ bool Replace();
 bool DeleteRec();
 bool RecallRec();
 bool FlushDbf();
-// The field buffer size a table with these fields needs.
-std::size_t FieldBufferSize(const TableInfo& info);
 
 // ---- Navigation --------------------------------------------------------------
 bool GoTop();
