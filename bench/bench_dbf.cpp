@@ -42,7 +42,10 @@ bool AppendAll(const std::string& path, int records) {
       {"is_folder", 'L', 1, 0}, {"is_html", 'L', 1, 0}, {"favourite", 'C', 1, 0}, {"ctime", 'C', 25, 0},
       {"info", 'M', 10, 0},     {"faccess", 'D', 8, 0}};
   if (!tv::CreateDbf(path, 10, fields)) return Fail("CreateDbf");
-  if (!tv::Use(path + " EXCLUSIVE")) return Fail("Use");
+  tv::UseRequest request;
+  request.path = path;
+  request.exclusive = true;
+  if (!tv::UseTable(request)) return Fail("UseTable");
   const std::string day = tv::DateFromDToS("20261209");
   for (int i = 1; i <= records; ++i) {
     tv::ClearRecord();
@@ -60,9 +63,11 @@ bool AppendAll(const std::string& path, int records) {
 }
 
 bool ScanAll(const std::string& path, long long& checksum) {
-  tv::UseOptions options;
-  options.oem = true;
-  if (!tv::Use(path + " EXCLUSIVE", nullptr, 0, options)) return Fail("Use");
+  tv::UseRequest request;
+  request.path = path;
+  request.exclusive = true;
+  request.oem = true;
+  if (!tv::UseTable(request)) return Fail("UseTable");
   checksum = 0;
   for (tv::GoTop(); !tv::dEOF(); tv::Skip(1)) checksum += static_cast<long long>(tv::GetFieldNumber(2));
   return tv::CloseArea() || Fail("close");

@@ -74,9 +74,11 @@ void SetEntry(std::uint32_t i, long parent, long node, const std::string& day) {
 }
 
 bool Open(const std::string& path) {
-  tv::UseOptions options;
-  options.oem = true;
-  return tv::Use(path + " EXCLUSIVE", nullptr, 0, options) || Fail("Use");
+  tv::UseRequest request;
+  request.path = path;
+  request.exclusive = true;
+  request.oem = true;
+  return tv::UseTable(request) || Fail("UseTable");
 }
 
 bool Generate(const std::string& path, std::uint32_t records) {

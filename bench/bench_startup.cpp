@@ -68,7 +68,7 @@ void WriteTable(const fs::path& dir, const std::vector<tvbench::Entry>& entries)
   t.ShowProgress = false;
   t.Open();
   for (const tvbench::Entry& e : entries) tvbench::WriteEntry(t, e);
-  t.FlushDbf();
+  tvbench::Require(t.FlushDbf(), "FlushDbf");
   t.Close();
 }
 

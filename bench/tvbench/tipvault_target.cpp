@@ -50,6 +50,11 @@ void Order(tv::TTzDbf& t, const char* tag) {
   Require(t.SetOrderToTag(tag), std::string("SetOrderToTag ") + tag);
 }
 
+// Skip(1), failing loudly; the message is built only on failure.
+void Next(tv::TTzDbf& t) {
+  if (!t.Skip(1)) Require(false, "Skip");
+}
+
 }  // namespace
 
 TipvaultTarget::TipvaultTarget(const Data& data) : data_(data) {
@@ -122,7 +127,7 @@ std::int64_t TipvaultTarget::Children() {
     if (!table_->Find(std::to_string(folder))) continue;
     while (!table_->Eof() && table_->FieldGetInt("parentid") == folder) {
       ++children;
-      table_->Skip(1);
+      Next(*table_);
     }
   }
   Expect("children", "children", data_.expected.children, children);
@@ -142,7 +147,7 @@ std::int64_t TipvaultTarget::Scan() {
   Order(*table_, "NODEID");
   std::int64_t records = 0, bytes = 0;
   std::int32_t last = 0;
-  for (table_->GoTop(); !table_->Eof(); table_->Skip(1)) {
+  for (table_->GoTop(); !table_->Eof(); Next(*table_)) {
     const std::int32_t id = ReadFixed(*table_);
     if (id <= last) throw WrongAnswer("scan: node ids out of order");
     last = id;
@@ -157,7 +162,7 @@ std::int64_t TipvaultTarget::Scan() {
 std::int64_t TipvaultTarget::Search() {
   Order(*table_, "");
   std::int64_t records = 0, hits = 0;
-  for (table_->GoTop(); !table_->Eof(); table_->Skip(1)) {
+  for (table_->GoTop(); !table_->Eof(); Next(*table_)) {
     ++records;
     if (table_->FieldGetBool("is_tip") && HoldsNeedle(table_->FieldGet("info"))) ++hits;
   }

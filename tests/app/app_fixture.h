@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QFile>
+#include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <deque>
@@ -56,7 +57,7 @@ inline void WriteEntries(const QString& dir, const std::vector<Entry>& entries) 
   table.Dbf().SetDbfFileName((dir + QStringLiteral("/tips.dbf")).toStdString());
   table.Dbf().Open();
   for (const Entry& e : entries) {
-    table.Dbf().AppendBlank();
+    QVERIFY(table.Dbf().AppendBlank());
     table.Dbf().ReplaceInt("nodeid", static_cast<int>(e.nodeid));
     table.Dbf().ReplaceInt("parentid", static_cast<int>(e.parentid));
     table.Dbf().ReplaceStr("keywords", e.name);
@@ -65,9 +66,9 @@ inline void WriteEntries(const QString& dir, const std::vector<Entry>& entries) 
     table.Dbf().ReplaceStr("favourite", e.favourite);
     table.Dbf().ReplaceStr("ctime", e.ctime);
     if (!e.folder) table.Dbf().ReplaceStr("info", e.info);
-    table.Dbf().ReplaceRec();
+    QVERIFY(table.Dbf().ReplaceRec());
   }
-  table.Dbf().FlushDbf();
+  QVERIFY(table.Dbf().FlushDbf());
   table.Dbf().Close();
 }
 

@@ -291,14 +291,14 @@ void MainformTest::treeSourceByRecordCount() {
     cache = w.Tree().CacheFile();
     TTzDbf& t = w.Entries().Dbf();
     for (int i = 1; i <= records; ++i) {
-      t.AppendBlank();
+      QVERIFY(t.AppendBlank());
       t.ReplaceInt("nodeid", i);
       t.ReplaceInt("parentid", 0);
       t.ReplaceStr("keywords", "Folder " + std::to_string(i));
       t.ReplaceBool("is_folder", true);
-      t.ReplaceRec();
+      QVERIFY(t.ReplaceRec());
     }
-    t.FlushDbf();
+    QVERIFY(t.FlushDbf());
     w.close();
   }
   // A cache that tells itself apart from a tree built from the table.

@@ -106,7 +106,7 @@ bool Recover(const std::string& dir, std::vector<Record>& records, Stats& stats,
     tips.Open();
     if (!tips.Pack()) return why = "start-up pack failed: " + tv::Eng().errors.TakeMessage(), false;
     const std::int32_t count = tips.RecCount();
-    for (tips.GoTop(); !tips.Eof(); tips.Skip(1)) {
+    for (tips.GoTop(); !tips.Eof();) {
       Record r;
       r.recno = tips.RecNo();
       r.nodeid = tips.FieldGetInt("nodeid");
@@ -114,6 +114,7 @@ bool Recover(const std::string& dir, std::vector<Record>& records, Stats& stats,
       r.keywords = tv::RTrim(tips.FieldGet("keywords"));
       r.text = tips.FieldGet("info");
       records.push_back(std::move(r));
+      if (!tips.Skip(1)) return why = "skip failed: " + tv::Eng().errors.TakeMessage(), false;
     }
     if (static_cast<std::size_t>(count) != records.size())
       return why = std::to_string(count) + " records after the pack, " + std::to_string(records.size()) +

@@ -85,13 +85,14 @@ class Writer {
 
   // The live entries and blank records the table starts with.
   void Learn() {
-    tips_.SetOrderToTag("NODEID");
-    for (tips_.GoTop(); !tips_.Eof(); tips_.Skip(1)) {
+    if (!tips_.SetOrderToTag("NODEID")) Fail("order by NODEID");
+    for (tips_.GoTop(); !tips_.Eof();) {
       int id = 0, ver = 0;
       if (tips_.FieldGetInt("nodeid") == 0)
         ++blanks_;
       else if (ParseKeywords(tv::RTrim(tips_.FieldGet("keywords")), id, ver))
         live_[id] = ver;
+      if (!tips_.Skip(1)) Fail("skip");
     }
   }
 
@@ -102,7 +103,7 @@ class Writer {
   }
 
   void Append() {
-    tips_.SetOrderToTag("NODEID");
+    if (!tips_.SetOrderToTag("NODEID")) Fail("order by NODEID");
     tips_.GoBottom();  // the application's node id rule: the highest id + 1
     const int id = tips_.FieldGetInt("nodeid") + 1;
     const int ver = 1;

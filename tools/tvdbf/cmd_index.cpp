@@ -44,9 +44,11 @@ int BuildIndex(const Options& options, const std::vector<std::string>& args) {
     lines.push_back(bar == std::string::npos ? std::string() : line.substr(bar + 1));
   }
   // Opened without its old index, which may be the damaged one being replaced.
-  tv::UseOptions use;
+  tv::UseRequest use;
+  use.path = args[0];
+  use.exclusive = true;
   use.oem = !options.ansi;
-  if (!tv::Select(1) || !tv::Use(args[0] + " EXCLUSIVE", nullptr, 0, use)) return EngineFailure();
+  if (!tv::Select(1) || !tv::UseTable(use)) return EngineFailure();
   if (!tv::MakeIndex(tv::ParseIndexList(lines), "")) return EngineFailure();
   if (!tv::SetProductionIndexFlag(true) || !tv::FlushDbf()) return EngineFailure();
   return kOk;

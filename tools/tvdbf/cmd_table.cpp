@@ -158,10 +158,12 @@ int Failure(const std::string& text) {
 }
 
 bool OpenTable(const Options& options, const std::string& table, bool read_only) {
-  tv::UseOptions use;
+  tv::UseRequest use;
+  use.path = table;
+  use.exclusive = true;
   use.read_only = read_only;
   use.oem = !options.ansi;
-  if (!tv::Select(1) || !tv::Use(table + " EXCLUSIVE", nullptr, 0, use)) return false;
+  if (!tv::Select(1) || !tv::UseTable(use)) return false;
   // A table that is written keeps its production index current.
   return read_only || OpenProductionIndex();
 }

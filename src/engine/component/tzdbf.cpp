@@ -110,14 +110,14 @@ void TTzDbf::OpenTable() {
       Notice("Could not create \"" + file_name_ + "\"");
   }
   Select(area_);
-  std::string command = file_name_;
-  if (exclusive_) command += " EXCLUSIVE";
-  if (!name_.empty()) command += " ALIAS " + name_;
-  UseOptions options;
-  options.read_only = ReadOnly;
-  options.auto_fix_rec_count = AutoFixRecCount;
-  options.oem = Oem();
-  if (!Use(command, nullptr, 0, options)) throw DatasetError("Dataset error: " + eng.errors.TakeMessage());
+  UseRequest request;
+  request.path = file_name_;
+  request.exclusive = exclusive_;
+  request.alias = name_;
+  request.read_only = ReadOnly;
+  request.auto_fix_rec_count = AutoFixRecCount;
+  request.oem = Oem();
+  if (!UseTable(request)) throw DatasetError("Dataset error: " + eng.errors.TakeMessage());
   ActivateIndexes();
 
   SetIgnoreDel(hide_deleted_);

@@ -76,21 +76,24 @@ class TTzDbf : public RecordDataset {
   int Area() const { return area_; }  // the engine work area while open, else 0
 
   // ---- Commands -----------------------------------------------------------------
-  bool AppendBlank();
-  bool DeleteRec();
-  bool Pack();
-  bool ReplaceRec();
-  bool Go(std::int32_t n);
-  bool LocateRec(const std::string& field_spec, const std::string& value);
-  bool LocateRec(const std::string& field_spec, const char* value) {
+  // A command that returns false failed (LocateRec, Find and FindExact also
+  // when nothing was found) and left its code in the engine's error channel.
+  // Post (RecordDataset) writes a pending edit or insert and throws on failure.
+  [[nodiscard]] bool AppendBlank();
+  [[nodiscard]] bool DeleteRec();
+  [[nodiscard]] bool Pack();
+  [[nodiscard]] bool ReplaceRec();
+  [[nodiscard]] bool Go(std::int32_t n);
+  [[nodiscard]] bool LocateRec(const std::string& field_spec, const std::string& value);
+  [[nodiscard]] bool LocateRec(const std::string& field_spec, const char* value) {
     return LocateRec(field_spec, std::string(value));
   }
-  bool LocateRec(const std::string& field_spec, double value);
-  bool LocateRec(const std::string& field_spec, int value) {
+  [[nodiscard]] bool LocateRec(const std::string& field_spec, double value);
+  [[nodiscard]] bool LocateRec(const std::string& field_spec, int value) {
     return LocateRec(field_spec, static_cast<double>(value));
   }
-  bool LocateRec(const std::string& field_spec, bool value);
-  bool Skip(int n = 1);
+  [[nodiscard]] bool LocateRec(const std::string& field_spec, bool value);
+  [[nodiscard]] bool Skip(int n = 1);
   void GoTop();
   void GoBottom();
   std::int32_t RecCount();
@@ -103,17 +106,16 @@ class TTzDbf : public RecordDataset {
   void ReplaceBool(const std::string& name, bool value);
   void ReplaceInt(const std::string& name, std::int32_t value);
   void ReplaceDate(const std::string& name, const std::string& date);
-  bool FlushDbf();
-  bool PackMemoFile();
+  [[nodiscard]] bool FlushDbf();
+  [[nodiscard]] bool PackMemoFile();
   std::string Peek(int field, std::int32_t record);
-  bool RLock();
-  bool UnLock();
-  bool Reindex();
+  [[nodiscard]] bool RLock();
+  [[nodiscard]] bool UnLock();
+  [[nodiscard]] bool Reindex();
   std::string CurrentTag();
-  bool SetOrderToTag(const std::string& tag);
-  bool Find(const std::string& key);
-  bool FindExact(const std::string& key);
-  // Post (RecordDataset): writes a pending edit or insert.
+  [[nodiscard]] bool SetOrderToTag(const std::string& tag);
+  [[nodiscard]] bool Find(const std::string& key);
+  [[nodiscard]] bool FindExact(const std::string& key);
 
  protected:
   int CursorSetToBegin() override;

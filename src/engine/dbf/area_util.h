@@ -8,6 +8,12 @@
 
 namespace tv {
 
+// Opens `request` into the current area; `shown` names the open in error
+// messages (the command text for Use).
+bool OpenArea(const UseRequest& request, const std::string& shown);
+// A field buffer and its size come together or not at all (else code 220).
+bool BufferGiven(const unsigned char* field_buffer, std::size_t buffer_size, const std::string& shown);
+
 // The current area's table; raises code 215 (naming `op`) when none is open.
 WorkArea* RequireTable(const std::string& op);
 

@@ -302,9 +302,4 @@ bool SetFieldBool(int field, bool value) {
   return true;
 }
 
-bool GetDeletedFlag() {
-  WorkArea* area = CurrentTable();
-  return area && area->field_buffer && area->field_buffer[0] != 0;
-}
-
 }  // namespace tv

@@ -53,6 +53,5 @@ double GetFieldNumber(int field);
 bool SetFieldNumber(int field, double value);  // N, F, M
 bool GetFieldBool(int field);
 bool SetFieldBool(int field, bool value);
-bool GetDeletedFlag();
 
 }  // namespace tv

@@ -213,12 +213,6 @@ bool FlushDbf() {
   return true;
 }
 
-std::size_t FieldBufferSize(const TableInfo& info) {
-  std::size_t size = 1;
-  for (const FieldInfo& f : info.fields) size += FieldSlotSize(f);
-  return size;
-}
-
 bool Deleted() {
   WorkArea* area = CurrentTable();
   return area && !area->record.empty() && area->record[0] == '*';

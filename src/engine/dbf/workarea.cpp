@@ -21,22 +21,6 @@ std::string Upper(std::string s) {
   return s;
 }
 
-// Removes the first occurrence of `word` (upper case, starting with a blank)
-// that ends at a blank or the end of the text; returns where it was, or npos.
-std::size_t TakeWord(std::string& cmd, std::string& upper, const std::string& word) {
-  std::size_t pos = 0;
-  while ((pos = upper.find(word, pos)) != std::string::npos) {
-    std::size_t end = pos + word.size();
-    if (end == upper.size() || upper[end] == ' ' || word.back() == ' ') {
-      cmd.erase(pos, word.size());
-      upper.erase(pos, word.size());
-      return pos;
-    }
-    ++pos;
-  }
-  return std::string::npos;
-}
-
 std::string Trim(const std::string& s) {
   std::size_t b = 0, e = s.size();
   while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
@@ -136,60 +120,46 @@ void CloseAllAreas() {
   a.current = keep;
 }
 
-bool Use(const std::string& command, unsigned char* field_buffer, std::size_t buffer_size,
-         const UseOptions& options) {
+bool BufferGiven(const unsigned char* field_buffer, std::size_t buffer_size, const std::string& shown) {
+  if ((field_buffer == nullptr) == (buffer_size == 0)) return true;
+  RaiseError(220, "Buffer is NIL or size is zero, attempting to open " + shown + " [USE]");
+  return false;
+}
+
+bool OpenArea(const UseRequest& request, const std::string& shown) {
   Engine& eng = Eng();
   eng.errors.ResetCode();
-  if (Trim(command).empty()) return CloseArea();
-  if ((field_buffer == nullptr) != (buffer_size == 0)) {
-    RaiseError(220, "Buffer is NIL or size is zero, attempting to open " + command + " [USE]");
+  if (!BufferGiven(request.field_buffer, request.buffer_size, shown)) return false;
+  if (request.path.empty()) {
+    RaiseError(220, "No table file named [USE]");
     return false;
   }
-  std::string cmd = " " + command;
-  std::string upper = Upper(cmd);
-  if (upper.find("LINKED LIST") != std::string::npos || upper.find("VIRTUAL FILE") != std::string::npos) {
-    RaiseError(1101, "In-memory tables are not supported [USE(" + command + ")]");
-    return false;
-  }
-  bool exclusive = TakeWord(cmd, upper, " EXCLUSIVE") != std::string::npos;
-  std::string alias;
-  std::size_t at = TakeWord(cmd, upper, " ALIAS ");
-  if (at != std::string::npos) {
-    std::size_t b = at;
-    while (b < cmd.size() && cmd[b] == ' ') ++b;
-    std::size_t e = cmd.find(' ', b);
-    if (e == std::string::npos) e = cmd.size();
-    alias = cmd.substr(b, e - b);
-    cmd.erase(at, e - at);
-  }
-  std::string name = Trim(cmd);
   CloseArea();
-  if (name.empty()) return true;
-  std::string path = FullPath(WithDbfExtension(name));
-  if (alias.empty()) alias = std::filesystem::path(path).stem().string();
+  std::string path = FullPath(WithDbfExtension(request.path));
+  std::string alias = request.alias.empty() ? std::filesystem::path(path).stem().string() : request.alias;
   alias = Upper(alias).substr(0, 64);
-  exclusive = exclusive || !eng.dbf.multi_user;
+  const bool exclusive = request.exclusive || !eng.dbf.multi_user;
 
   auto area = std::make_unique<WorkArea>();
   area->number = eng.areas.current;
-  if (!OpenDbf(path, options.read_only, exclusive, area->file, area->info, area->rec_count,
-               options.auto_fix_rec_count))
+  if (!OpenDbf(path, request.read_only, exclusive, area->file, area->info, area->rec_count,
+               request.auto_fix_rec_count))
     return false;
   area->path = path;
   area->alias = alias;
   area->exclusive = exclusive;
-  area->read_only = options.read_only;
-  area->oem = options.oem;
+  area->read_only = request.read_only;
+  area->oem = request.oem;
   area->record.assign(area->info.record_length, ' ');
   std::size_t needed = LayoutFieldBuffer(area->info);
-  if (field_buffer) {
-    if (buffer_size != needed) {
-      RaiseError(266, "Database record/buffer size mismatch: " + command + " [USE()]" + "\n\r" +
+  if (request.field_buffer) {
+    if (request.buffer_size != needed) {
+      RaiseError(266, "Database record/buffer size mismatch: " + shown + " [USE()]" + "\n\r" +
                           "Record Size=" + std::to_string(needed) +
-                          ", Buffer Size=" + std::to_string(buffer_size));
+                          ", Buffer Size=" + std::to_string(request.buffer_size));
       return false;
     }
-    area->field_buffer = field_buffer;
+    area->field_buffer = request.field_buffer;
   } else {
     area->own_field_buffer.assign(needed, 0);
     area->field_buffer = area->own_field_buffer.data();
@@ -211,12 +181,20 @@ bool Use(const std::string& command, unsigned char* field_buffer, std::size_t bu
     int code_before = eng.errors.Code();
     if (!eng.memo_hooks.open(a)) {
       int code = eng.errors.Code() != code_before && eng.errors.Code() ? eng.errors.Code() : 1019;
-      RaiseError(code, "Problem opening memo file [USE(" + command + ",<@Buffer>," +
-                           std::to_string(buffer_size) + ")]");
+      RaiseError(code, "Problem opening memo file [USE(" + shown + ",<@Buffer>," +
+                           std::to_string(request.buffer_size) + ")]");
       return false;
     }
   }
   return !eng.errors.Failed();
+}
+
+bool UseTable(const UseRequest& request) {
+  // Messages name the open as the equivalent command would.
+  std::string shown = request.path;
+  if (request.exclusive) shown += " EXCLUSIVE";
+  if (!request.alias.empty()) shown += " ALIAS " + request.alias;
+  return OpenArea(request, shown);
 }
 
 // ---- Field queries ------------------------------------------------------------

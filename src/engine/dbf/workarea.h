@@ -89,7 +89,23 @@ struct WorkAreas {
   PeekCache peek;
 };
 
-// How Use opens a table besides the command text (set by the table component).
+// Everything an open of a table asks for. The path is a file name and
+// nothing else: blanks and words such as EXCLUSIVE or ALIAS in it are part of
+// the name.
+struct UseRequest {
+  std::string path;        // taken as given (not trimmed); ".DBF" added when it has no extension
+  bool exclusive = false;  // others denied; tables also open so when multi_user is off
+  std::string alias;       // "" takes the file's base name; upper-cased, at most 64 characters
+  bool read_only = false;
+  bool auto_fix_rec_count = false;  // count from the file size, not the header
+  bool oem = false;                 // translate records from/to the OEM code page
+  // The caller's field buffer (exactly the size the table needs), or none for
+  // one the area allocates.
+  unsigned char* field_buffer = nullptr;
+  std::size_t buffer_size = 0;
+};
+
+// What the text form of Use takes besides its command.
 struct UseOptions {
   bool read_only = false;
   bool auto_fix_rec_count = false;  // count from the file size, not the header
@@ -97,7 +113,12 @@ struct UseOptions {
 };
 
 // ---- Areas -------------------------------------------------------------------
-// Opens "NAME [EXCLUSIVE] [ALIAS A]" into the current area; "" closes it.
+// Opens a table into the current area (closing what it held first).
+[[nodiscard]] bool UseTable(const UseRequest& request);
+// The text form for xBase-style callers (dbf/use_command.cpp): parses
+// "NAME [EXCLUSIVE] [ALIAS A]" into a request for UseTable; "" closes the
+// current area. The option words are found anywhere in the text, so a file
+// name holding one of them cannot be opened this way: use UseTable.
 bool Use(const std::string& command, unsigned char* field_buffer = nullptr, std::size_t buffer_size = 0,
          const UseOptions& options = {});
 // 1..33 makes an area current; 0 picks the lowest empty one.
@@ -121,8 +142,6 @@ bool Replace();
 bool DeleteRec();
 bool RecallRec();
 bool FlushDbf();
-// The field buffer size a table with these fields needs.
-std::size_t FieldBufferSize(const TableInfo& info);
 
 // ---- Navigation --------------------------------------------------------------
 bool GoTop();

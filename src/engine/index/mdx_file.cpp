@@ -337,10 +337,6 @@ std::uint32_t MdxFile::TagAnchorPage(int tag) const {
   return GetLe32(Entry(tag) + kTagAnchor);
 }
 
-char MdxFile::TagKeyType(int tag) const {
-  return static_cast<char>(Entry(tag)[kTagKeyType]);
-}
-
 namespace {
 
 void NameBytes(const std::string& name, unsigned char out[kTagNameSize]) {

@@ -88,7 +88,6 @@ class MdxFile {
   int TagCount() const { return header_[mdx::kHdrTagCount]; }
   std::string TagName(int tag) const;  // tag 1..count
   std::uint32_t TagAnchorPage(int tag) const;
-  char TagKeyType(int tag) const;
   // The slot holding that name (compared over its 11 bytes), or 0.
   int FindTagEntry(const std::string& name) const;
   // Adds (or replaces, by name over its 11 bytes) a tag entry, rebuilds the

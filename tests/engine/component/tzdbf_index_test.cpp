@@ -74,13 +74,13 @@ TEST_F(IndexTest, OrderByTagAndFindWithItsEofRule) {
   EXPECT_FALSE(tips_.Eof());
   EXPECT_EQ(NodeId(), 2);
   EXPECT_EQ(tips_.RecNo(), 3);
-  tips_.Skip(1);
+  EXPECT_TRUE(tips_.Skip(1));
   EXPECT_EQ(NodeId(), 3);
 
   EXPECT_FALSE(tips_.Find("9"));  // greater than every key
   EXPECT_TRUE(tips_.Eof());
   EXPECT_EQ(NodeId(), 3);
-  tips_.Skip(-1);
+  EXPECT_TRUE(tips_.Skip(-1));
   EXPECT_EQ(NodeId(), 2);
 
   ASSERT_TRUE(tips_.SetOrderToTag("PARENTID"));

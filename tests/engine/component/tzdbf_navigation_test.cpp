@@ -25,39 +25,39 @@ TEST_F(NavigationTest, FirstLastAndSkipSetEofAndBof) {
   EXPECT_TRUE(t.Eof());
   EXPECT_FALSE(t.Bof());
   EXPECT_EQ(Name(t), "c");
-  t.Skip(-1);
+  EXPECT_TRUE(t.Skip(-1));
   EXPECT_FALSE(t.Eof());
   EXPECT_EQ(Name(t), "b");
 
-  t.Skip(1);
+  EXPECT_TRUE(t.Skip(1));
   EXPECT_FALSE(t.Eof());
-  t.Skip(1);  // no further record: it stays current
+  EXPECT_TRUE(t.Skip(1));  // no further record: it stays current
   EXPECT_TRUE(t.Eof());
   EXPECT_EQ(Name(t), "c");
   EXPECT_EQ(t.RecNo(), 3);
-  t.Skip(1);
+  EXPECT_TRUE(t.Skip(1));
   EXPECT_EQ(Name(t), "c");
-  t.Skip(-1);  // back from past the end: the last record again
+  EXPECT_TRUE(t.Skip(-1));  // back from past the end: the last record again
   EXPECT_FALSE(t.Eof());
   EXPECT_EQ(Name(t), "c");
 
   t.GoTop();
-  t.Skip(-1);  // nothing while Bof
+  EXPECT_TRUE(t.Skip(-1));  // nothing while Bof
   EXPECT_TRUE(t.Bof());
   EXPECT_EQ(Name(t), "a");
-  t.Skip(1);
+  EXPECT_TRUE(t.Skip(1));
   EXPECT_FALSE(t.Bof());
   EXPECT_EQ(Name(t), "b");
   ASSERT_TRUE(t.Go(1));
-  t.Skip(-1);  // runs off the first record
+  EXPECT_TRUE(t.Skip(-1));  // runs off the first record
   EXPECT_TRUE(t.Bof());
   EXPECT_EQ(Name(t), "a");
   EXPECT_EQ(t.RecNo(), 1);
-  t.Skip(1);
+  EXPECT_TRUE(t.Skip(1));
   EXPECT_EQ(Name(t), "b");
 
   t.GoTop();
-  t.Skip(5);
+  EXPECT_TRUE(t.Skip(5));
   EXPECT_TRUE(t.Eof());
   EXPECT_EQ(Name(t), "c");
 }
@@ -66,7 +66,8 @@ TEST_F(NavigationTest, EmptyTableIsAtBothEnds) {
   TTzDbf t("small");
   OpenSmall(t, {});
   for (auto move : std::vector<std::function<void()>>{[&] { t.GoTop(); }, [&] { t.GoBottom(); },
-                                                      [&] { t.Skip(1); }, [&] { t.Skip(-1); }}) {
+                                                      [&] { EXPECT_TRUE(t.Skip(1)); },
+                                                      [&] { EXPECT_TRUE(t.Skip(-1)); }}) {
     move();
     EXPECT_TRUE(t.Eof());
     EXPECT_TRUE(t.Bof());
@@ -102,13 +103,13 @@ TEST_F(NavigationTest, MovesPostAChangedRecordOtherCommandsDropIt) {
   const Case cases[] = {
       {"GoTop", [](TTzDbf& t) { t.GoTop(); }, true},
       {"GoBottom", [](TTzDbf& t) { t.GoBottom(); }, true},
-      {"Skip(1)", [](TTzDbf& t) { t.Skip(1); }, true},
-      {"Skip(-1)", [](TTzDbf& t) { t.Skip(-1); }, true},
+      {"Skip(1)", [](TTzDbf& t) { EXPECT_TRUE(t.Skip(1)); }, true},
+      {"Skip(-1)", [](TTzDbf& t) { EXPECT_TRUE(t.Skip(-1)); }, true},
       {"Post", [](TTzDbf& t) { t.Post(); }, true},
-      {"Go", [](TTzDbf& t) { t.Go(3); }, false},
-      {"Skip(0)", [](TTzDbf& t) { t.Skip(0); }, false},
-      {"AppendBlank", [](TTzDbf& t) { t.AppendBlank(); }, false},
-      {"LocateRec", [](TTzDbf& t) { t.LocateRec("name", "c"); }, false},
+      {"Go", [](TTzDbf& t) { EXPECT_TRUE(t.Go(3)); }, false},
+      {"Skip(0)", [](TTzDbf& t) { EXPECT_TRUE(t.Skip(0)); }, false},
+      {"AppendBlank", [](TTzDbf& t) { EXPECT_TRUE(t.AppendBlank()); }, false},
+      {"LocateRec", [](TTzDbf& t) { EXPECT_TRUE(t.LocateRec("name", "c")); }, false},
   };
   for (const Case& c : cases) {
     TTzDbf t("small");
@@ -116,6 +117,7 @@ TEST_F(NavigationTest, MovesPostAChangedRecordOtherCommandsDropIt) {
     ASSERT_TRUE(t.Go(2));
     t.ReplaceStr("name", "edited");
     EXPECT_EQ(t.State(), DatasetState::kEdit);
+    SCOPED_TRACE(c.name);
     c.command(t);
     EXPECT_EQ(t.State(), DatasetState::kBrowse) << c.name;
     EXPECT_EQ(RTrim(t.Peek(1, 2)), c.stored ? "edited" : "b") << c.name;
@@ -144,7 +146,7 @@ TEST_F(NavigationTest, UnchangedEditIsLeftOnMove) {
   t.Edit();
   EXPECT_EQ(t.State(), DatasetState::kEdit);
   EXPECT_FALSE(t.Modified());
-  t.Skip(1);
+  EXPECT_TRUE(t.Skip(1));
   EXPECT_EQ(t.State(), DatasetState::kBrowse);
   EXPECT_EQ(Name(t), "b");
 }
@@ -171,7 +173,7 @@ TEST_F(NavigationTest, AfterRunningOffTheFirstRecordAnEditBelongsToTheShownRecor
   TTzDbf t("small");
   OpenSmall(t, {"a", "b", "c"});
   ASSERT_TRUE(t.Go(1));
-  t.Skip(-1);  // runs off the first record: the engine moves on to the second
+  EXPECT_TRUE(t.Skip(-1));  // runs off the first record: the engine moves on to the second
   ASSERT_TRUE(t.Bof());
   ASSERT_EQ(Name(t), "a");
   t.ReplaceStr("name", "edited");
@@ -218,7 +220,7 @@ TEST_F(NavigationTest, HidingDeletedRecordsTakesEffectAtOnce) {
   t.SetHideDeletedRecs(true);
   EXPECT_EQ(Name(t), "c");
   t.GoTop();
-  t.Skip(1);
+  EXPECT_TRUE(t.Skip(1));
   EXPECT_EQ(Name(t), "c");
   ASSERT_TRUE(t.Pack());
   EXPECT_EQ(t.RecCount(), 2);

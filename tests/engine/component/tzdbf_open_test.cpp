@@ -230,7 +230,7 @@ TEST_F(ComponentTest, ClosedComponentAndFieldsBeforeTheFirstOpen) {
     EXPECT_THAT(e.what(), HasSubstr("Error # 1103"));
     EXPECT_THAT(e.what(), HasSubstr("Database is not open [small.TziSetToBegin]"));
   }
-  EXPECT_THROW(t.AppendBlank(), DatasetError);
+  EXPECT_THROW((void)t.AppendBlank(), DatasetError);
   EXPECT_THROW(t.FieldGet("name"), DatasetError);
 }
 
@@ -305,9 +305,9 @@ TEST_F(ComponentTest, ChangingFileNameOrExclusiveReopens) {
     other.SetDbfFileName(Path("other.dbf"));
     other.DbfFields = {"name,C,10,0", "qty,N,5,0", "flag,L,1,0"};
     other.Open();
-    other.AppendBlank();
+    ASSERT_TRUE(other.AppendBlank()) << Message();
     other.ReplaceStr("name", "x");
-    other.ReplaceRec();
+    ASSERT_TRUE(other.ReplaceRec()) << Message();
   }
   TTzDbf t("small");
   OpenSmall(t, {"a", "b"});
@@ -330,7 +330,7 @@ TEST_F(ComponentTest, TwoComponentsInterleaveOnTheirOwnAreas) {
   ASSERT_NE(a.Area(), b.Area());
   ASSERT_TRUE(b.AppendBlank());
   b.ReplaceStr("keywords", "folder");
-  a.Skip(1);
+  EXPECT_TRUE(a.Skip(1));
   ASSERT_TRUE(b.ReplaceRec());
   EXPECT_EQ(Name(a), "a2");
   EXPECT_EQ(RTrim(b.FieldGet("keywords")), "folder");

@@ -68,7 +68,10 @@ class DbfTest : public ::testing::Test {
   // Creates NAME(C 10), QTY(N 6,2), FLAG(L) and appends the given names; QTY = i + 0.5.
   void MakeSmall(const std::string& name, const std::vector<std::string>& names) {
     ASSERT_TRUE(CreateDbf(Path(name), 3, {{"name", 'C', 10, 0}, {"qty", 'N', 6, 2}, {"flag", 'L', 1, 0}}));
-    ASSERT_TRUE(Use(Path(name) + " EXCLUSIVE"));
+    UseRequest request;
+    request.path = Path(name);
+    request.exclusive = true;
+    ASSERT_TRUE(UseTable(request)) << Eng().errors.TakeMessage();
     for (std::size_t i = 0; i < names.size(); ++i) {
       ClearRecord();
       SetFieldText(1, names[i]);

@@ -29,6 +29,30 @@ TEST_F(DbfTest, UseParsesOptionsInAnyCaseAndOrder) {
   EXPECT_EQ(CurrentTable(), nullptr);
 }
 
+TEST_F(DbfTest, UseTableTakesThePathAsGiven) {
+  const std::string name = "t EXCLUSIVE ALIAS x";  // option words of the command text
+  MakeSmall(name + ".dbf", {"a"});
+  CloseArea();
+  UseRequest request;
+  request.path = Path(name);  // extension added
+  ASSERT_TRUE(UseTable(request)) << Message();
+  EXPECT_EQ(CurrentTable()->path, Path(name + ".dbf"));
+  EXPECT_EQ(CurrentTable()->alias, "T EXCLUSIVE ALIAS X");
+  EXPECT_FALSE(CurrentTable()->exclusive);
+  EXPECT_EQ(RecCount(), 1);
+
+  request.exclusive = true;
+  request.alias = "small";
+  ASSERT_TRUE(UseTable(request)) << Message();
+  EXPECT_EQ(CurrentTable()->alias, "SMALL");
+  EXPECT_TRUE(CurrentTable()->exclusive);
+
+  EXPECT_FALSE(UseTable(UseRequest{}));
+  EXPECT_EQ(Code(), 220);
+  EXPECT_THAT(Message(), HasSubstr("No table file named [USE]"));
+  EXPECT_NE(CurrentTable(), nullptr) << "a refused request leaves the area as it was";
+}
+
 TEST_F(DbfTest, ExclusiveTableCannotBeOpenedTwice) {
   MakeSmall("t.dbf", {"a"});
   ASSERT_TRUE(Select(2));
