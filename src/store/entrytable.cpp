@@ -54,7 +54,8 @@ EntryRecord EntryTable::Current(bool with_info) {
 
 std::vector<EntryRecord> EntryTable::ReadInParentOrder(const std::function<void()>& pump) {
   std::vector<EntryRecord> records;
-  dbf_.SetOrderToTag("PARENTID");
+  // Without the tag the records come in record order; they are sorted below.
+  static_cast<void>(dbf_.SetOrderToTag("PARENTID"));
   dbf_.GoTop();
   while (!dbf_.Eof()) {
     if (pump) pump();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "store/require.h"
 #include "util/text.h"
 
 namespace tv {
@@ -46,7 +47,7 @@ bool Settings::HasCompleteRecord() {
 
 bool Settings::WriteFirstRunRecord(int screen_width, int screen_height, const std::string& today) {
   if (HasCompleteRecord()) return false;
-  if (dbf_.RecCount() == 0) dbf_.AppendBlank();
+  if (dbf_.RecCount() == 0) Require(dbf_.AppendBlank());
   dbf_.ReplaceStr("show_clock", "N");
   dbf_.ReplaceStr("show_id", "N");
   dbf_.ReplaceStr("show_recs", "N");
@@ -73,8 +74,8 @@ bool Settings::WriteFirstRunRecord(int screen_width, int screen_height, const st
   dbf_.ReplaceInt("bckup_hold", 30);
   dbf_.ReplaceStr("drg_expand", "Y");
   dbf_.ReplaceStr("bsort", "N");
-  dbf_.ReplaceRec();
-  dbf_.FlushDbf();
+  Require(dbf_.ReplaceRec());
+  Require(dbf_.FlushDbf());
   return true;
 }
 
@@ -100,22 +101,22 @@ int Settings::Int(const std::string& field) {
 
 void Settings::WriteText(const std::string& field, const std::string& value) {
   dbf_.ReplaceStr(field, value);
-  dbf_.ReplaceRec();
-  dbf_.FlushDbf();
+  Require(dbf_.ReplaceRec());
+  Require(dbf_.FlushDbf());
 }
 
 void Settings::WriteInt(const std::string& field, int value) {
   dbf_.ReplaceInt(field, value);
-  dbf_.ReplaceRec();
-  dbf_.FlushDbf();
+  Require(dbf_.ReplaceRec());
+  Require(dbf_.FlushDbf());
 }
 
 void Settings::StoreSwitch(const std::string& field, const std::string& value) {
-  dbf_.RLock();
+  Require(dbf_.RLock());
   dbf_.ReplaceStr(field, value);
-  dbf_.ReplaceRec();
-  dbf_.FlushDbf();
-  dbf_.UnLock();
+  Require(dbf_.ReplaceRec());
+  Require(dbf_.FlushDbf());
+  Require(dbf_.UnLock());
 }
 
 ProgramValues Settings::Derive() {

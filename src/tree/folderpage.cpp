@@ -75,7 +75,9 @@ class KeepRecord {
   explicit KeepRecord(EntryTable& entries) : entries_(entries), recno_(entries.Dbf().RecNo()) {}
   ~KeepRecord() {
     try {
-      if (recno_ > 0 && entries_.Dbf().Active()) entries_.Dbf().Go(recno_);
+      if (recno_ > 0 && entries_.Dbf().Active() && !entries_.Dbf().Go(recno_)) {
+        // The record is gone: the table stays where it is.
+      }
     } catch (const std::exception&) {
       // Nothing to put back on.
     }

@@ -20,6 +20,7 @@
 #include "store/entrytable.h"
 #include "store/posinfile.h"
 #include "store/programstate.h"
+#include "store/require.h"
 #include "store/settings.h"
 #include "util/dates.h"
 #include "util/text.h"
@@ -188,7 +189,11 @@ void Startup::SetUpEnvironment() {
   // date text the date field accepts.
   settings_.WriteFirstRunRecord(s.width(), s.height(), Today());
   progress_.Open(entries_.Dbf());
-  entries_.Dbf().Pack();
+  // A pack that fails leaves the table as it was: it is reported, and the
+  // start goes on with the records as they are.
+  if (!entries_.Dbf().Pack())
+    view_.ReportError(QStringLiteral("DatasetError"),
+                      QStringLiteral("Dataset error: ") + Q(Eng().errors.TakeMessage()));
 
   view_.Window()->setWindowTitle(Q(settings_.Text("apptitle")));
   // The repairs come before the tree, which is built under the top name. The
@@ -266,8 +271,8 @@ void Startup::FormClose() {
         const QSize size = view_.Window()->size();
         settings_.Dbf().ReplaceInt("frm_width", size.width());
         settings_.Dbf().ReplaceInt("frm_height", size.height());
-        settings_.Dbf().ReplaceRec();
-        settings_.Dbf().FlushDbf();
+        Require(settings_.Dbf().ReplaceRec());
+        Require(settings_.Dbf().FlushDbf());
       }
       settings_.Dbf().Close();
     }
