@@ -19,10 +19,12 @@ tv_install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 }
 
-# tv_build [extra cmake arguments...]
+# tv_build [extra cmake arguments...]; $TV_CMAKE_ARGS adds more (CI turns
+# warnings into errors with it).
 tv_build() {
-  local generator=()
+  local generator=() extra=()
   [ -f "$TV_BUILD_DIR/CMakeCache.txt" ] || generator=(-G Ninja)
-  cmake -S "$TV_ROOT" -B "$TV_BUILD_DIR" "${generator[@]}" "$@" >/dev/null
+  [ -n "${TV_CMAKE_ARGS:-}" ] && read -r -a extra <<<"$TV_CMAKE_ARGS"
+  cmake -S "$TV_ROOT" -B "$TV_BUILD_DIR" "${generator[@]}" "${extra[@]}" "$@" >/dev/null
   cmake --build "$TV_BUILD_DIR" -j "$(nproc)"
 }

@@ -119,13 +119,4 @@ void Settings::StoreSwitch(const std::string& field, const std::string& value) {
   Require(dbf_.UnLock());
 }
 
-ProgramValues Settings::Derive() {
-  ProgramValues v;
-  v.TreeTopName = Text("ttop_name");
-  v.ConfirmationsOn = Text("confirmson") != "N";
-  v.DeleteConfirmation = Flag("del_confir") == "Y";
-  v.QuickFindSecs = Int("qfindtime");
-  return v;
-}
-
 }  // namespace tv

@@ -10,14 +10,6 @@
 
 namespace tv {
 
-// Values taken from the settings at start-up and kept in memory.
-struct ProgramValues {
-  std::string TreeTopName;
-  bool ConfirmationsOn = true;
-  bool DeleteConfirmation = false;
-  int QuickFindSecs = 5;
-};
-
 class Settings {
  public:
   Settings();
@@ -58,8 +50,6 @@ class Settings {
   // unlocks.
   void StoreSwitch(const std::string& field, const std::string& value);
 
-  // TreeTopName, ConfirmationsOn, DeleteConfirmation, QuickFindSecs.
-  ProgramValues Derive();
 
  private:
   TTzDbf dbf_;
