@@ -1,5 +1,5 @@
 // The entry table for the index operation tests: tips.dbf with parentid,
-// nodeid and keywords, opened in area 1 with the index hooks installed.
+// nodeid and keywords, opened in area 1.
 #pragma once
 
 #include <filesystem>
@@ -14,10 +14,6 @@ namespace tv::testing {
 
 class EntryTableTest : public IndexTest {
  protected:
-  void SetUp() override {
-    IndexTest::SetUp();
-    InstallIndexHooks(Eng());
-  }
   void TearDown() override {
     CloseAllAreas();
     IndexTest::TearDown();
