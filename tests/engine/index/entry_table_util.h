@@ -78,8 +78,8 @@ class EntryTableTest : public IndexTest {
     return problems;
   }
   std::size_t FilesIn() const {
-    return static_cast<std::size_t>(
-        std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()));
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir_.path()),
+                                                  std::filesystem::directory_iterator()));
   }
 };
 

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "codepage/codepage.h"
+#include "common/io_fault.h"
+#include "common/temp_dir.h"
 #include "dbf/dbf_file.h"
 #include "dbf/workarea.h"
 #include "engine.h"
@@ -24,7 +26,9 @@ namespace {
 
 using memotest::Fixture;
 using memotest::ReadAll;
-using memotest::TempDir;
+using testkit::IoFault;
+using testkit::ScopedIoFault;
+using testkit::TempDir;
 
 constexpr int kText = 2;  // the memo field of the test table
 
@@ -37,10 +41,7 @@ class MemoAreaTest : public ::testing::Test {
     memo_ = dir_ / (access((dir_ / "tips.dbt").c_str(), F_OK) == 0 ? "tips.dbt" : "tips.DBT");
     ASSERT_TRUE(Use(table_ + " EXCLUSIVE")) << Eng().errors.Detail();
   }
-  void TearDown() override {
-    CurrentIoFaults().before = nullptr;
-    CloseAllAreas();
-  }
+  void TearDown() override { CloseAllAreas(); }
 
   // Appends a record whose memo is `text`.
   void Add(const std::string& text, bool oem = false) {
@@ -203,12 +204,11 @@ TEST_F(MemoAreaTest, FailedPackLeavesTheOldFilesUsable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CurrentIoFaults().before = [&](IoOp op, const std::string& path) {
-      return op == c.op && path == c.path ? EIO : 0;
-    };
-    EXPECT_FALSE(PackMemoFile());
+    {
+      ScopedIoFault fault(IoFault::Of(c.op).In(c.path));
+      EXPECT_FALSE(PackMemoFile());
+    }
     EXPECT_NE(Eng().errors.Code(), 0);
-    CurrentIoFaults().before = nullptr;
     EXPECT_EQ(ReadAll(memo_), memo_before);
     EXPECT_EQ(ReadAll(table_), table_before);
     EXPECT_NE(access((dir_ / "tips.$$$").c_str(), F_OK), 0);
