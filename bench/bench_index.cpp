@@ -235,7 +235,6 @@ int main(int argc, char** argv) {
   const auto records = static_cast<std::uint32_t>(argc > 2 ? std::atol(argv[2]) : 1000000);
   const int runs = argc > 3 ? std::atoi(argv[3]) : 3;
   tv::Eng().errors.SetReportAtOnce(false);
-  tv::InstallIndexHooks(tv::Eng());
   tv::SetCenturyOn();
   const std::string base = dir + "/bench_index_" + std::to_string(getpid());
   const std::string pristine = base + "_src.dbf", work = base + ".dbf";

@@ -67,7 +67,7 @@ void ReadAll(tv::WorkArea& area) {
     std::string text;
     tv::ReadMemoText(2, true, text);
     std::vector<std::string> lines;
-    tv::MemoTextLinesForArea(area, 2, lines);
+    if (area.memo) static_cast<void>(area.memo->TextLines(2, lines));
     tv::MemoTextLines(text, 40);
   }
 }

@@ -2,8 +2,8 @@
 
 #include <ctime>
 
-#include "index/index_ops.h"
 #include "memo/memoarea.h"
+#include "memo/memofile.h"
 
 namespace tv {
 
@@ -18,11 +18,8 @@ LocalTime SystemClock() {
   return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec};
 }
 
-// Every engine comes with its memo and index units attached.
 Engine::Engine() : clock(SystemClock) {
   dates.window_start = clock().year - 70;
-  InstallMemoHooks(*this);
-  InstallIndexHooks(*this);
 }
 
 // Open tables are closed (headers written) before the engine goes away.
@@ -32,6 +29,15 @@ Engine::~Engine() {
   errors.SetReportAtOnce(false);
   CloseAllAreas();
   g_current = previous;
+}
+
+std::unique_ptr<TableMemo> NewTableMemo(WorkArea& table) {
+  return std::make_unique<MemoArea>(table);
+}
+
+bool CreateTableMemo(const std::string& table_path, unsigned char table_kind, int block_size,
+                     const std::string& operation) {
+  return CreateMemoFile(MemoPathForTable(table_path, table_kind), table_kind, block_size, operation);
 }
 
 Engine& Eng() {

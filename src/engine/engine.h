@@ -3,8 +3,10 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <string>
 
-#include "dbf/hooks.h"
+#include "dbf/table_memo.h"
 #include "dbf/workarea.h"
 #include "errors/errors.h"
 
@@ -40,10 +42,6 @@ class Engine {
   // The 33 work areas, the current one and the Peek cache.
   WorkAreas areas;
   DbfSettings dbf;
-  // Installed by the memo unit and the index unit; empty hooks are not called.
-  MemoHooks memo_hooks;
-  MemoCreateHook memo_create;
-  IndexHooks index_hooks;
 };
 
 // The current engine: the process default unless a test installed its own.
@@ -62,6 +60,15 @@ class ScopedEngine {
   Engine engine_;
   Engine* previous_;
 };
+
+// The memo unit's side of a table (memo/memoarea.h), for the table commands
+// that cannot name it: the memo that Use attaches to a table whose memo flag
+// is set, and the empty memo file that CreateDbf writes beside a new table
+// (kind and extension from its version byte; `operation` names the caller in
+// messages). The index unit attaches its own (index/index_ops.h).
+std::unique_ptr<TableMemo> NewTableMemo(WorkArea& table);
+[[nodiscard]] bool CreateTableMemo(const std::string& table_path, unsigned char table_kind, int block_size,
+                                   const std::string& operation);
 
 // Reads the system clock (local time).
 LocalTime SystemClock();

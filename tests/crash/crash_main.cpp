@@ -14,9 +14,7 @@
 //
 //   crash_test [--kills N] [--seed S] [--timer-share PERCENT] [--dir DIR] [--keep]
 //   crash_test --from DIR --iteration-seed X      replays one failed kill
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,15 +25,16 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
 
+#include "common/temp_dir.h"
+#include "common/tool_run.h"
 #include "component/tzdbf.h"
 #include "crash_model.h"
 #include "crash_writer.h"
 #include "engine.h"
 #include "util/text.h"
-
-extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -70,20 +69,9 @@ void CopyFiles(const std::string& from, const std::string& to) {
 
 // Runs "tvdbf check" on the table; its output goes to `out`.
 bool ToolCheck(const std::string& dir, std::string& out) {
-  const std::string table = dir + "/tips.dbf", log = dir + "/check.txt";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  const char* argv[] = {TV_TVDBF_PATH, "check", table.c_str(), nullptr};
-  pid_t pid;
-  int rc = posix_spawn(&pid, TV_TVDBF_PATH, &actions, nullptr, const_cast<char**>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  if (rc != 0 || waitpid(pid, &status, 0) != pid) return false;
-  std::ifstream in(log);
-  out.assign(std::istreambuf_iterator<char>(in), {});
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  const tv::testkit::ToolRun run = tv::testkit::RunTvdbf("check " + tv::testkit::Quoted(dir + "/tips.dbf"));
+  out = run.out;
+  return run.status == 0;
 }
 
 // The start-up recovery: the memo file's temporary name, open, pack; then
@@ -239,12 +227,18 @@ int main(int argc, char** argv) {
                  "       crash_test --from DIR --iteration-seed X\n");
     return 2;
   }
-  bool own_dir = opt.dir.empty();
-  if (own_dir) {
-    std::string tmpl = (fs::temp_directory_path() / "tipvault-crash-XXXXXX").string();
-    if (!mkdtemp(tmpl.data())) return std::perror("mkdtemp"), 1;
-    opt.dir = tmpl;
+  // A directory of our own goes when the run passes (unless --keep); after a
+  // failure its files stay to look at.
+  std::optional<tv::testkit::TempDir> own_dir;
+  if (opt.dir.empty()) {
+    own_dir.emplace("tipvault-crash-");
+    opt.dir = own_dir->path();
+    if (opt.keep) own_dir->Keep();
   }
+  const auto fail = [&] {
+    if (own_dir) own_dir->Keep();
+    return 1;
+  };
   fs::create_directories(opt.dir);
   tv::Eng().errors.SetReportAtOnce(false);
   Model model;
@@ -253,7 +247,7 @@ int main(int argc, char** argv) {
     CopyFiles(opt.from, opt.dir);
     std::vector<Record> records;
     std::string why;
-    if (!Recover(opt.dir, records, stats, why)) return std::fprintf(stderr, "%s\n", why.c_str()), 1;
+    if (!Recover(opt.dir, records, stats, why)) return std::fprintf(stderr, "%s\n", why.c_str()), fail();
     model.Reset(records);
   }
   const auto start = std::chrono::steady_clock::now();
@@ -261,7 +255,7 @@ int main(int argc, char** argv) {
   for (long k = 0; k < kills; ++k) {
     std::uint64_t iseed =
         opt.replay ? opt.iteration_seed : Mix(opt.seed * 1000003u + static_cast<std::uint64_t>(k));
-    if (!Iteration(opt, iseed, model, stats)) return 1;
+    if (!Iteration(opt, iseed, model, stats)) return fail();
   }
   const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   std::printf(
@@ -282,6 +276,5 @@ int main(int argc, char** argv) {
       ++strays;
   }
   std::printf("temporary files left in the directory: %ld\n", strays);
-  if (own_dir && !opt.keep) fs::remove_all(opt.dir);
   return 0;
 }

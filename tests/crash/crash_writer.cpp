@@ -12,7 +12,9 @@
 #include <unistd.h>
 
 #include <map>
+#include <optional>
 
+#include "common/io_fault.h"
 #include "component/tzdbf.h"
 #include "crash_model.h"
 #include "engine.h"
@@ -38,10 +40,10 @@ class Writer {
       : dir_(dir), rng_(seed), log_(log_fd), kill_(kill) {
     ConfigureEntryTable(tips_, dir);
     if (kill_.kind) {
-      tv::CurrentIoFaults().before = [this](tv::IoOp, const std::string&) {
+      kill_fault_.emplace([this](tv::IoOp, const std::string&) {
         if (armed_ && ++seen_ == kill_.nth) ::raise(SIGKILL);
         return 0;
-      };
+      });
     }
   }
 
@@ -186,6 +188,7 @@ class Writer {
   KillPoint kill_;
   bool armed_ = false;
   long seen_ = 0;
+  std::optional<tv::testkit::ScopedIoFault> kill_fault_;
   tv::TTzDbf tips_{"tips"};
   std::map<int, int> live_;
   int blanks_ = 0;

@@ -15,10 +15,7 @@
 //   - it reads no descending, unique or FOR flags and just walks what is
 //     stored, which is why the walks compare entry by entry.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -26,6 +23,8 @@
 #include <vector>
 
 #include "codepage/codepage.h"
+#include "common/temp_dir.h"
+#include "common/tool_run.h"
 #include "dbf/dbf_file.h"
 #include "dbf/fieldbuf.h"
 #include "dbf/workarea.h"
@@ -37,17 +36,6 @@ namespace tv {
 namespace {
 
 using Entries = std::vector<std::pair<std::string, std::uint32_t>>;  // hex key, recno
-
-std::string RunCommand(const std::string& command, int& status) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return status = -1, out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  status = pclose(p);
-  return out;
-}
 
 std::string Hex(const std::string& bytes) {
   static const char* digits = "0123456789abcdef";
@@ -61,25 +49,15 @@ std::string Hex(const std::string& bytes) {
 
 class MdxInterop : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Eng().errors.SetReportAtOnce(false);
-    char tmpl[] = "/tmp/tvmdxinteropXXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override {
-    CloseAllAreas();
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  void SetUp() override { Eng().errors.SetReportAtOnce(false); }
+  void TearDown() override { CloseAllAreas(); }
+  std::string Path(const std::string& name) const { return dir_ / name; }
 
   // Runs the Perl walker; a failing run fails the test.
   std::string Perl(const std::string& args) {
-    int status = 0;
-    std::string out = RunCommand("perl " TV_XBASE_MDX_WALK " " + args + " 2>&1", status);
-    EXPECT_EQ(status, 0) << args << "\n" << out;
-    return out;
+    const testkit::ToolRun run = testkit::RunShell("perl " TV_XBASE_MDX_WALK " " + args + " 2>&1");
+    EXPECT_EQ(run.status, 0) << args << "\n" << run.out;
+    return run.out;
   }
   Entries PerlEntries(const std::string& args) {
     Entries out;
@@ -164,8 +142,8 @@ class MdxInterop : public ::testing::Test {
     }
   }
 
+  testkit::TempDir dir_{"tvmdxinterop"};  // goes after the engine has closed its tables
   ScopedEngine engine_;
-  std::string dir_;
 };
 
 TEST_F(MdxInterop, ListsTheEntryTablesTagsWithTheirLayout) {

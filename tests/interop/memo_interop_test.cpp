@@ -6,16 +6,15 @@
 // at its first 0x1F; the texts here hold no 0x1F, and the checks allow the 8
 // extra bytes.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "codepage/codepage.h"
+#include "common/temp_dir.h"
+#include "common/tool_run.h"
 #include "dbf/dbf_file.h"
 #include "dbf/fieldbuf.h"
 #include "dbf/workarea.h"
@@ -25,33 +24,8 @@
 namespace tv {
 namespace {
 
-class Scratch {
- public:
-  Scratch() {
-    char tmpl[] = "/tmp/tvmemointeropXXXXXX";
-    if (mkdtemp(tmpl)) path_ = tmpl;
-  }
-  ~Scratch() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
-
-// Runs a command and returns its standard output.
-std::string RunCommand(const std::string& command, int& status) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return status = -1, out;
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  status = pclose(p);
-  return out;
-}
+using testkit::RunShell;
+using testkit::ToolRun;
 
 std::string Hex(const std::string& bytes) {
   static const char* digits = "0123456789abcdef";
@@ -70,7 +44,7 @@ class MemoInterop : public ::testing::Test {
   }
   void TearDown() override { CloseAllAreas(); }
   ScopedEngine engine_;
-  Scratch dir_;
+  testkit::TempDir dir_{"tvmemointerop"};
 };
 
 TEST_F(MemoInterop, DbfreadReadsTheMemosWeWrite) {
@@ -104,10 +78,9 @@ TEST_F(MemoInterop, DbfreadReadsTheMemosWeWrite) {
                            "for r in dbfread.DBF(sys.argv[1], encoding='latin1'):\n"
                            "    m = r['TEXT']\n"
                            "    print('None' if m is None else m.encode('latin1').hex())\n";
-  int status = 0;
-  std::string out = RunCommand("/usr/bin/python3 " + script + " " + table, status);
-  ASSERT_EQ(status, 0) << out;
-  std::istringstream lines(out);
+  const ToolRun read = RunShell("/usr/bin/python3 " + script + " " + table);
+  ASSERT_EQ(read.status, 0) << read.out;
+  std::istringstream lines(read.out);
   for (const std::string& text : texts) {
     std::string line;
     ASSERT_TRUE(std::getline(lines, line));
@@ -138,9 +111,8 @@ TEST_F(MemoInterop, ReadsDbase3MemosWrittenByPerlXBase) {
                            "$t->set_record(3, 4, \"caf\\xe9\\r\\nline\");\n"
                            "$t->close;\n";
   const std::string table = dir_ / "perl.dbf";
-  int status = 0;
-  std::string out = RunCommand("perl " + script + " " + table + " 2>&1", status);
-  ASSERT_EQ(status, 0) << out;
+  const ToolRun write = RunShell("perl " + script + " " + table + " 2>&1");
+  ASSERT_EQ(write.status, 0) << write.out;
 
   ASSERT_TRUE(Use(table + " EXCLUSIVE")) << Eng().errors.Detail();
   EXPECT_EQ(CurrentTable()->info.version, 0x83);
@@ -160,9 +132,9 @@ TEST_F(MemoInterop, ReadsDbase3MemosWrittenByPerlXBase) {
                           "my $t = new XBase $ARGV[0] or die XBase->errstr;\n"
                           "for my $i (0 .. $t->last_record) { my (undef, $id, $m) = $t->get_record($i);\n"
                           "  print $id, ':', length($m // ''), \"\\n\"; }\n";
-  out = RunCommand("perl " + check + " " + table + " 2>&1", status);
-  ASSERT_EQ(status, 0) << out;
-  EXPECT_EQ(out, "1:10\n2:1500\n3:0\n4:10\n");
+  const ToolRun read = RunShell("perl " + check + " " + table + " 2>&1");
+  ASSERT_EQ(read.status, 0) << read.out;
+  EXPECT_EQ(read.out, "1:10\n2:1500\n3:0\n4:10\n");
 }
 
 }  // namespace

@@ -34,16 +34,14 @@ void RegisterWriteCommands(std::vector<Command>& commands);
 // The command of cmd_eval.cpp: eval.
 void RegisterEvalCommands(std::vector<Command>& commands);
 
-// The commands of cmd_memo.cpp: packmemo, memo. Also installs the engine's
-// memo hooks, so tables open with their memo files.
+// The commands of cmd_memo.cpp: packmemo, memo.
 void RegisterMemoCommands(std::vector<Command>& commands);
 
 // Prints the engine's pending message on stderr; returns kFailed.
 int EngineFailure();
 // Prints "tvdbf: " + text on stderr; returns kFailed.
 int Failure(const std::string& text);
-// The commands of cmd_index.cpp: index, reindex, keys, find, check. Also
-// installs the engine's index hooks.
+// The commands of cmd_index.cpp: index, reindex, keys, find, check.
 void RegisterIndexCommands(std::vector<Command>& commands);
 
 // Opens TABLE into area 1 (exclusively) with the text code page of `options`;

@@ -38,7 +38,6 @@
 
 #include "engine.h"
 #include "errors/errors.h"
-#include "memo/memofile.h"
 
 namespace tv {
 
@@ -320,13 +319,7 @@ bool CreateDbf(const std::string& name, int field_count, const std::vector<Field
   if (!WriteDbfHeader(file, info, 0, true)) return false;
   file.Close();
 
-  if (memo) {
-    const std::string memo_path = MemoPathForTable(path, version);
-    bool made = Eng().memo_create ? Eng().memo_create(memo_path, version, cfg.memo_block_size, "CreateDbf()")
-                                  : CreateMemoFile(memo_path, version, cfg.memo_block_size, "CreateDbf()");
-    if (!made) return false;
-  }
-  return true;
+  return !memo || CreateTableMemo(path, version, cfg.memo_block_size, "CreateDbf()");
 }
 
 bool WriteDbfHeader(File& file, TableInfo& info, std::int32_t rec_count, bool appended) {

@@ -45,10 +45,13 @@ bool Search(WorkArea& area, std::int32_t from) {
   for (std::int32_t rec = std::max(from, 1); rec <= area.rec_count; ++rec) {
     bool hit = false;
     if (f.type == 'M') {
-      if (!eng.memo_hooks.text_lines) continue;
       if (!ReadRecord(area, rec)) return false;
+      if (!area.memo) {
+        RaiseError(1019, area.alias + " No Memo Field [Locate]");
+        return false;
+      }
       std::vector<std::string> lines;
-      if (!eng.memo_hooks.text_lines(area, area.locate_field, lines)) return false;
+      if (!area.memo->TextLines(area.locate_field, lines)) return false;
       std::string value = RTrim(area.locate_value);
       if (area.locate_nocase) value = UpperAscii(value);
       for (const std::string& line : lines) {

@@ -1,6 +1,7 @@
-// Moving through the current table: physical order, or the index order when
-// the index unit has one current. Hidden records (deleted ones while deleted
-// records are ignored) are passed over by GoTop, GoBottom and Skip, not by Go.
+// Moving through the current table: physical order, or the order of the
+// current tag when the table has an index open (dbf/table_index.h). Hidden
+// records (deleted ones while deleted records are ignored) are passed over by
+// GoTop, GoBottom and Skip, not by Go.
 #include "dbf/area_util.h"
 #include "engine.h"
 #include "errors/errors.h"
@@ -10,8 +11,7 @@ namespace tv {
 namespace {
 
 bool IndexOrder(WorkArea& area) {
-  const IndexHooks& h = Eng().index_hooks;
-  return area.index_ext && h.active && h.active(area) && h.first && h.last && h.next && h.prior;
+  return area.index && area.index->Active();
 }
 
 bool InRange(const WorkArea& area, std::int32_t rec) {
@@ -19,19 +19,18 @@ bool InRange(const WorkArea& area, std::int32_t rec) {
 }
 
 std::int32_t FirstRec(WorkArea& area) {
-  return IndexOrder(area) ? Eng().index_hooks.first(area) : 1;
+  return IndexOrder(area) ? area.index->First() : 1;
 }
 std::int32_t LastRec(WorkArea& area) {
-  return IndexOrder(area) ? Eng().index_hooks.last(area) : area.rec_count;
+  return IndexOrder(area) ? area.index->Last() : area.rec_count;
 }
 
 // The record after / before `cur` in the current order; out of range at an end.
 std::int32_t Step(WorkArea& area, std::int32_t cur, bool forward) {
-  const IndexHooks& h = Eng().index_hooks;
   if (!IndexOrder(area)) return forward ? cur + 1 : cur - 1;
-  std::int32_t rec = forward ? h.next(area) : h.prior(area);
-  if (forward && h.at_end && h.at_end(area)) return area.rec_count + 1;
-  if (!forward && h.at_begin && h.at_begin(area)) return 0;
+  std::int32_t rec = forward ? area.index->Next() : area.index->Prior();
+  if (forward && area.index->AtEnd()) return area.rec_count + 1;
+  if (!forward && area.index->AtBegin()) return 0;
   return rec;
 }
 

@@ -116,8 +116,7 @@ bool Pack() {
   if (area->rec_count <= 0) {
     // Nothing to remove; an open index is still rebuilt, so that entries left
     // by an earlier pack that ended before its rebuild cannot outlive it.
-    if (area->index_ext && eng.index_hooks.rebuild && !eng.index_hooks.rebuild(*area)) return false;
-    return true;
+    return !area->index || area->index->Rebuild();
   }
   if (!area->exclusive) {
     if (!area->file.LockExclusive()) {
@@ -165,9 +164,8 @@ bool Pack() {
   // Renamed, but the directory could not be flushed: the area goes on with
   // the packed table and the failure is reported; the next pack completes it.
   if (!ok) return false;
-  if (area->info.has_memo && eng.memo_hooks.pack && !eng.memo_hooks.pack(*area)) return false;
-  if (area->index_ext && eng.index_hooks.rebuild && !eng.index_hooks.rebuild(*area)) return false;
-  return true;
+  if (area->memo && !area->memo->Pack()) return false;
+  return !area->index || area->index->Rebuild();
 }
 
 }  // namespace tv

@@ -122,21 +122,18 @@ bool PutDbfRecord(std::int32_t n) {
 }
 
 bool Append() {
-  Engine& eng = Eng();
-  eng.errors.ResetCode();
+  Eng().errors.ResetCode();
   WorkArea* area = RequireTable("Append");
   if (!area) return false;
   FieldBufferToRecord(*area);
   if (!PutDbfRecord(area->rec_count + 1)) return false;
   RecordToFieldBuffer(*area);
   area->eof = area->bof = false;
-  if (area->index_ext && eng.index_hooks.new_keys) return eng.index_hooks.new_keys(*area, true);
-  return true;
+  return !area->index || area->index->NewKeys(true);
 }
 
 bool Replace() {
-  Engine& eng = Eng();
-  eng.errors.ResetCode();
+  Eng().errors.ResetCode();
   WorkArea* area = RequireTable("REPLACE");
   if (!area) return false;
   if (area->rec_no < 1 || area->rec_no > area->rec_count) {
@@ -148,18 +145,17 @@ bool Replace() {
     RaiseError(1200, "Record #" + std::to_string(area->rec_no) + " in " + area->alias + " [REPLACE]");
     return false;
   }
-  if (area->index_ext && eng.index_hooks.old_keys) {
+  if (area->index) {
     std::vector<unsigned char> edited(area->field_buffer, area->field_buffer + area->field_buffer_size);
     if (!ReadRecord(*area, area->rec_no)) return false;
-    bool ok = eng.index_hooks.old_keys(*area);
+    bool ok = area->index->OldKeys();
     std::memcpy(area->field_buffer, edited.data(), edited.size());
     if (!ok) return false;
   }
   FieldBufferToRecord(*area);
   if (!PutDbfRecord(area->rec_no)) return false;
   RecordToFieldBuffer(*area);
-  if (area->index_ext && eng.index_hooks.new_keys) return eng.index_hooks.new_keys(*area, false);
-  return true;
+  return !area->index || area->index->NewKeys(false);
 }
 
 namespace {
@@ -203,8 +199,7 @@ bool FlushDbf() {
   Eng().errors.ResetCode();
   WorkArea* area = RequireTable("FlushDbf");
   if (!area) return false;
-  const IndexHooks& hooks = Eng().index_hooks;
-  if (area->index_ext && hooks.flush && !hooks.flush(*area)) return false;
+  if (area->index && !area->index->Flush()) return false;
   if (area->change == ChangeState::kClean) return true;
   // The state stays dirty when the write fails, so that close tries again.
   if (!WriteDbfHeader(area->file, area->info, area->rec_count, area->change == ChangeState::kAppended))

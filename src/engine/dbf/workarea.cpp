@@ -32,12 +32,14 @@ std::string Trim(const std::string& s) {
 bool CloseTable(WorkArea& area) {
   Engine& eng = Eng();
   bool ok = true;
-  if (area.index_ext && eng.index_hooks.close) eng.index_hooks.close(area);
-  area.index_ext.reset();
+  // What the index or the memo fails to write here is in the error channel;
+  // the table closes all the same.
+  if (area.index) static_cast<void>(area.index->Close());
+  area.index.reset();
   area.locked_records.clear();
   area.lock = LockState::kNone;
-  if (area.info.has_memo && eng.memo_hooks.close) eng.memo_hooks.close(area);
-  area.memo_ext.reset();
+  if (area.memo) static_cast<void>(area.memo->Close());
+  area.memo.reset();
   if (eng.areas.peek.owner == &area) eng.areas.peek = PeekCache{};
   if (area.file.IsOpen() && area.change != ChangeState::kClean && !area.read_only) {
     int before = eng.errors.Code();
@@ -177,9 +179,10 @@ bool OpenArea(const UseRequest& request, const std::string& shown) {
   } else {
     GoTop();
   }
-  if (a.info.has_memo && eng.memo_hooks.open) {
+  if (a.info.has_memo) {
     int code_before = eng.errors.Code();
-    if (!eng.memo_hooks.open(a)) {
+    a.memo = NewTableMemo(a);
+    if (!a.memo->Open()) {
       int code = eng.errors.Code() != code_before && eng.errors.Code() ? eng.errors.Code() : 1019;
       RaiseError(code, "Problem opening memo file [USE(" + shown + ",<@Buffer>," +
                            std::to_string(request.buffer_size) + ")]");

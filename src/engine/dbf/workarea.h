@@ -2,9 +2,9 @@
 // record-at-a-time commands that act on the current one.
 //
 // Every command acts on the current area (Eng().areas.current) and reports
-// failures through the error channel; most return false on failure. The
-// memo unit and the index unit attach through Eng().memo_hooks and
-// Eng().index_hooks and keep their per-table state in memo_ext / index_ext.
+// failures through the error channel; most return false on failure. A table
+// reaches its memo file and its open index through the area's `memo` and
+// `index` (dbf/table_memo.h, dbf/table_index.h).
 //
 // Record positions of an open area:
 //
@@ -20,7 +20,8 @@
 #include <vector>
 
 #include "dbf/dbf_file.h"
-#include "dbf/hooks.h"
+#include "dbf/table_index.h"
+#include "dbf/table_memo.h"
 #include "io/file.h"
 
 namespace tv {
@@ -63,8 +64,8 @@ struct WorkArea {
   bool locate_nocase = false, locate_exact = false, locate_contained = false;
   std::string locate_value;  // as compared (already OEM for OEM tables)
 
-  std::unique_ptr<AreaExtension> memo_ext;   // memo unit's state (open memo file)
-  std::unique_ptr<AreaExtension> index_ext;  // index unit's state (open index)
+  std::unique_ptr<TableMemo> memo;    // set while open when the memo flag is set
+  std::unique_ptr<TableIndex> index;  // set while an index is open
 };
 
 // Engine-wide table settings and their values in this system.

@@ -1,12 +1,13 @@
-// The index unit's state on a work area and the helpers its sources share
-// (not part of the public interface; see index/index_ops.h).
+// The index unit's state on a work area, the table's index (IndexArea, the
+// TableIndex of dbf/table_index.h), and the helpers its sources share (not
+// part of the public interface; see index/index_ops.h).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "dbf/hooks.h"
+#include "dbf/table_index.h"
 #include "dbf/workarea.h"
 #include "index/index_ops.h"
 #include "index/mdx_index.h"
@@ -14,9 +15,26 @@
 
 namespace tv {
 
-struct IndexArea : AreaExtension {
-  explicit IndexArea(int area) : keys(area), index(keys, area) {}
-  WorkAreaKeySource keys;  // declared first: the index uses it until it closes
+// The open index of one table; the moves and the key upkeep are in
+// index/index_area.cpp.
+struct IndexArea final : TableIndex {
+  explicit IndexArea(WorkArea& area) : table(area), keys(area.number), index(keys, area.number) {}
+
+  bool Active() override;
+  [[nodiscard]] std::int32_t First() override;
+  [[nodiscard]] std::int32_t Last() override;
+  [[nodiscard]] std::int32_t Next() override;
+  [[nodiscard]] std::int32_t Prior() override;
+  bool AtEnd() override;
+  bool AtBegin() override;
+  [[nodiscard]] bool OldKeys() override;
+  [[nodiscard]] bool NewKeys(bool appended) override;
+  [[nodiscard]] bool Flush() override;
+  [[nodiscard]] bool Close() override;
+  [[nodiscard]] bool Rebuild() override;
+
+  WorkArea& table;
+  WorkAreaKeySource keys;  // declared before the index: the index uses it until it closes
   MdxIndex index;
   std::string path;
   int order = 0;  // 0: natural order
@@ -27,7 +45,8 @@ struct IndexArea : AreaExtension {
   std::vector<bool> old_in;
 };
 
-// The area's open index, or nullptr.
+// The area's open index, or nullptr. Every index of a work area is an
+// IndexArea: only this unit attaches them (OpenIndexOn).
 IndexArea* IndexOf(WorkArea& area);
 // The current tag, or nullptr in natural order.
 Tag* CurrentTagOf(IndexArea& ix);

@@ -40,7 +40,7 @@ std::string ResolveIndexPath(const WorkArea& area, const std::string& given) {
 }
 
 IndexArea* IndexOf(WorkArea& area) {
-  return static_cast<IndexArea*>(area.index_ext.get());
+  return static_cast<IndexArea*>(area.index.get());
 }
 
 Tag* CurrentTagOf(IndexArea& ix) {
@@ -94,14 +94,12 @@ bool SyncIndex(WorkArea& area, IndexArea& ix, Tag& tag) {
 }
 
 bool OpenIndexOn(WorkArea& area, const std::string& path) {
-  Engine& eng = Eng();
-  if (!eng.index_hooks.active) InstallIndexHooks(eng);
   CloseIndexOn(area);
-  auto ix = std::make_unique<IndexArea>(area.number);
+  auto ix = std::make_unique<IndexArea>(area);
   if (!ix->index.Open(path)) return false;
   ix->path = ix->index.file().path();
   ix->order = ix->index.TagCount() > 0 ? 1 : 0;
-  area.index_ext = std::move(ix);
+  area.index = std::move(ix);
   if (area.rec_count <= 0) return true;
   // On the first visible record in the new order (the table's own move).
   int previous = CurrentArea();
@@ -113,7 +111,7 @@ bool OpenIndexOn(WorkArea& area, const std::string& path) {
 
 void CloseIndexOn(WorkArea& area) {
   if (IndexArea* ix = IndexOf(area)) ix->index.Close();
-  area.index_ext.reset();
+  area.index.reset();
 }
 
 bool SetIndexTo(const std::string& path) {
@@ -129,7 +127,7 @@ bool CloseIndex() {
   if (!area || !IndexOf(*area)) return true;
   IndexArea* ix = IndexOf(*area);
   bool ok = ix->index.Close();
-  area->index_ext.reset();
+  area->index.reset();
   return ok;
 }
 

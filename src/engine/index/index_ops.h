@@ -1,9 +1,9 @@
 // Index operations on the table of the current work area: opening the
 // table's multiple-index file, building and rebuilding it, choosing the tag
 // that orders the table, seeking keys, and the key upkeep that the record
-// commands run through the engine's index hooks.
+// commands run through the table's index (dbf/table_index.h).
 //
-// The open index of a table lives in its work area (WorkArea::index_ext).
+// The open index of a table lives in its work area (WorkArea::index).
 // Every operation reports failures through the error channel; nothing throws.
 //
 // Where the current tag stands (see index/tag.h) follows the table:
@@ -11,7 +11,7 @@
 //   SetIndexTo ---------> first visible entry of tag 1 (or both ends: empty)
 //   SetOrderToTag/Set_Order_To --> the current record's entry (SyncIndex)
 //   Find  ---------------> first visible entry >= key; not found: after-last
-//   GoTop/GoBottom/Skip -> First/Last/Next/Prior through the hooks
+//   GoTop/GoBottom/Skip -> First/Last/Next/Prior through the table's index
 //   Append/Replace ------> the record's new entry
 #pragma once
 
@@ -22,11 +22,6 @@
 #include "index/mdx_index.h"
 
 namespace tv {
-
-class Engine;
-
-// Installs the index hooks (navigation in tag order and key upkeep).
-void InstallIndexHooks(Engine& engine);
 
 // ---- Index lists -------------------------------------------------------------
 // Two lines per tag: "NAME,D,U,key expression" ("T" means yes), then the FOR

@@ -1,4 +1,4 @@
-// Memo hooks and memo streams on work areas. The memo field of a record:
+// The table's memo and the memo streams on work areas. The memo field of a record:
 //
 //   OFFSET (in the record)  SIZE  CONTENT
 //   field offset            10    first block of the memo, decimal text
@@ -47,7 +47,7 @@ WorkArea* MemoTable(const char* operation, MemoArea** memo) {
   }
   *memo = MemoOf(*area);
   if (!*memo) {
-    RaiseError(1019, area->alias + " No Memo Field [" + operation + "]");
+    RaiseNoMemo(*area, operation);
     return nullptr;
   }
   return area;
@@ -62,16 +62,16 @@ bool CheckMemoField(const WorkArea& area, int field, const char* operation) {
 }
 
 // The block number in the record buffer's memo field.
-bool BlockInRecord(const WorkArea& area, int field, const char* operation, std::uint64_t& block) {
+bool BlockInRecord(const WorkArea& area, const MemoFile& file, int field, const char* operation,
+                   std::uint64_t& block) {
   block = 0;
   if (area.rec_no < 1 || area.rec_no > area.rec_count) return true;  // empty or at the end
   const FieldInfo& f = area.info.fields[field - 1];
   if (static_cast<std::size_t>(f.offset) + f.length > area.record.size()) return true;
   std::string_view text(reinterpret_cast<const char*>(area.record.data()) + f.offset, f.length);
   if (!ParseMemoRef(text, block)) {
-    const MemoArea* memo = dynamic_cast<const MemoArea*>(area.memo_ext.get());
-    RaiseError(1003, std::string(text) + " " + (memo ? memo->file.path() : area.path) + " Record # " +
-                         std::to_string(area.rec_no) + " [" + operation + "]");
+    RaiseError(1003, std::string(text) + " " + file.path() + " Record # " + std::to_string(area.rec_no) +
+                         " [" + operation + "]");
     return false;
   }
   return true;
@@ -100,11 +100,11 @@ bool OpenStream(int field, MemoMode mode, bool oem, const std::uint64_t* explici
     std::uint64_t block = 0;
     if (explicit_block)
       block = *explicit_block;
-    else if (!BlockInRecord(*area, field, "CreateBlobDescriptor", block))
+    else if (!BlockInRecord(*area, memo->file, field, "CreateBlobDescriptor", block))
       return false;
     return memo->stream.OpenRead(memo->file, block, area->rec_no, oem);
   }
-  if (!BlockInRecord(*area, field, "CreateBlobStream", memo->old_block)) memo->old_block = 0;
+  if (!BlockInRecord(*area, memo->file, field, "CreateBlobStream", memo->old_block)) memo->old_block = 0;
   Eng().errors.ResetCode();
   std::uint64_t block = 0;
   if (!memo->stream.OpenWrite(memo->file, oem, block)) return false;
@@ -122,49 +122,50 @@ MemoArea* CurrentMemo(const char* operation) {
 }  // namespace
 
 MemoArea* MemoOf(WorkArea& area) {
-  auto* memo = dynamic_cast<MemoArea*>(area.memo_ext.get());
+  auto* memo = static_cast<MemoArea*>(area.memo.get());
   return memo && memo->file.IsOpen() ? memo : nullptr;
 }
 
-bool OpenMemoForArea(WorkArea& area) {
-  if (MemoOf(area)) {
-    RaiseError(1007, MemoOf(area)->file.path() + " [USE]");
+void RaiseNoMemo(const WorkArea& area, const std::string& operation) {
+  RaiseError(1019, area.alias + " No Memo Field [" + operation + "]");
+}
+
+bool MemoArea::Open() {
+  if (file.IsOpen()) {
+    RaiseError(1007, file.path() + " [USE]");
     return false;
   }
-  auto memo = std::make_unique<MemoArea>();
-  if (!memo->file.Open(FindMemoPath(area), area.info.version, area.exclusive, area.read_only)) return false;
+  if (!file.Open(FindMemoPath(table), table.info.version, table.exclusive, table.read_only)) return false;
   // A memo pack that ended before the table had all its new block numbers is
   // finished here. A read-only open leaves it to the next open for writing.
-  if (!area.read_only && HasPackMark(memo->file)) {
-    if (!RenumberFromLayout(area, memo->file)) return false;
-    if (area.rec_no >= 1 && area.rec_no <= area.rec_count && !ReadRecord(area, area.rec_no)) return false;
+  if (!table.read_only && HasPackMark(file)) {
+    const bool on_record = table.rec_no >= 1 && table.rec_no <= table.rec_count;
+    if (!RenumberFromLayout(table, file) || (on_record && !ReadRecord(table, table.rec_no))) {
+      file.Close();
+      return false;
+    }
   }
-  area.memo_ext = std::move(memo);
   return true;
 }
 
-void CloseMemoForArea(WorkArea& area) {
-  if (auto* memo = dynamic_cast<MemoArea*>(area.memo_ext.get())) {
-    memo->stream.Destroy();
-    memo->file.Close();
-  }
-  area.memo_ext.reset();
+bool MemoArea::Close() {
+  bool ok = stream.Destroy();
+  return file.Close() && ok;
 }
 
-bool MemoTextLinesForArea(WorkArea& area, int field, std::vector<std::string>& lines) {
+bool MemoArea::TextLines(int field_number, std::vector<std::string>& lines) {
   lines.clear();
-  MemoArea* memo = MemoOf(area);
-  if (!memo) {
-    RaiseError(1019, area.alias + " No Memo Field [Locate]");
+  if (!file.IsOpen()) {
+    RaiseNoMemo(table, "Locate");
     return false;
   }
-  if (!CheckMemoField(area, field, "Locate")) return false;
+  if (!CheckMemoField(table, field_number, "Locate")) return false;
   std::uint64_t block = 0;
-  if (!BlockInRecord(area, field, "Locate", block)) return false;
+  if (!BlockInRecord(table, file, field_number, "Locate", block)) return false;
   // The text as stored: Locate compares it with a value already in the
   // file's code page.
   MemoStream s;
-  if (!s.OpenRead(memo->file, block, area.rec_no, false)) return false;
+  if (!s.OpenRead(file, block, table.rec_no, false)) return false;
   std::string text, buf(kMemoChunk, '\0');
   for (;;) {
     std::int64_t got = s.Read(buf.data(), buf.size());
@@ -175,14 +176,6 @@ bool MemoTextLinesForArea(WorkArea& area, int field, std::vector<std::string>& l
   s.Destroy();
   lines = MemoTextLines(text);
   return true;
-}
-
-void InstallMemoHooks(Engine& engine) {
-  engine.memo_hooks.open = OpenMemoForArea;
-  engine.memo_hooks.close = CloseMemoForArea;
-  engine.memo_hooks.pack = PackMemoForArea;
-  engine.memo_hooks.text_lines = MemoTextLinesForArea;
-  engine.memo_create = CreateMemoFile;
 }
 
 bool CreateBlobStream(int field, MemoMode mode, bool oem) {

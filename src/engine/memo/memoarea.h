@@ -1,43 +1,44 @@
-// The memo unit on work areas: the memo hooks (open with the table, close,
-// pack, the Locate text reader), the memo stream on a field of the current
-// record, and PackMemoFile.
+// The memo unit on work areas: the table's memo (MemoArea, the TableMemo of
+// dbf/table_memo.h), the memo stream on a field of the current record, and
+// PackMemoFile.
 //
-// A table's memo state lives in its work area's memo extension (MemoArea):
-// the open memo file and the one stream a work area may have at a time.
+// A table's memo state lives in its work area's `memo`: the memo file and
+// the one stream a work area may have at a time.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "dbf/hooks.h"
+#include "dbf/table_memo.h"
 #include "memo/memofile.h"
 #include "memo/memostream.h"
 
 namespace tv {
 
-class Engine;
 struct WorkArea;
 
-struct MemoArea : AreaExtension {
+struct MemoArea final : TableMemo {
+  explicit MemoArea(WorkArea& area) : table(area) {}
+
+  [[nodiscard]] bool Open() override;
+  [[nodiscard]] bool Close() override;
+  [[nodiscard]] bool Pack() override;  // memo/memopack.cpp
+  [[nodiscard]] bool TextLines(int field, std::vector<std::string>& lines) override;
+
+  WorkArea& table;
   MemoFile file;
   MemoStream stream;
   int field = 0;                // field of the open stream (1-based)
   std::uint64_t old_block = 0;  // the field's block before a write stream
 };
 
-// The area's memo state, or nullptr when it has no open memo file.
+// The area's memo, or nullptr when it has no open memo file. Every memo of a
+// work area is a MemoArea: the engine attaches no other (NewTableMemo).
 MemoArea* MemoOf(WorkArea& area);
 
-// Installs the memo hooks and the memo-file creator for CreateDbf.
-void InstallMemoHooks(Engine& engine);
-
-// The hooks, callable directly.
-bool OpenMemoForArea(WorkArea& area);
-void CloseMemoForArea(WorkArea& area);
-bool PackMemoForArea(WorkArea& area);
-// The memo of `area`'s current record buffer, field `field`, as raw lines.
-bool MemoTextLinesForArea(WorkArea& area, int field, std::vector<std::string>& lines);
+// "<alias> No Memo Field [<operation>]", code 1019.
+void RaiseNoMemo(const WorkArea& area, const std::string& operation);
 
 // ---- Memo streams on the current area ------------------------------------------
 // Opens the area's one stream on memo field `field` (1-based) of the current

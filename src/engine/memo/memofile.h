@@ -2,7 +2,7 @@
 // memo fields. This header is the memo unit's file layer: creating a memo file
 // of a table kind, opening and closing it, and locating a memo by its first
 // block number. Streams over one memo are in memo/memostream.h, the work-area
-// side (hooks, blob streams, PackMemoFile) in memo/memoarea.h.
+// side (the table's memo, blob streams, PackMemoFile) in memo/memoarea.h.
 #pragma once
 
 #include <cstdint>
@@ -37,8 +37,7 @@ std::string ReplaceExtension(const std::string& path, std::string_view ext);
 // Creates (or replaces) the memo file `name` with the empty header of the
 // table kind; adds the kind's extension when `name` has none. `operation`
 // names the caller in messages ("CreateDbf()", "PackMemofile",
-// "CreateMemofile()"). A block size of 0 means kMemoBlockSize. The signature
-// fits Engine::memo_create.
+// "CreateMemofile()"). A block size of 0 means kMemoBlockSize.
 bool CreateMemoFile(const std::string& name, unsigned char table_kind, int block_size,
                     const std::string& operation);
 

@@ -222,26 +222,26 @@ bool WriteNewNumbers(WorkArea& area, const std::vector<NewRef>& refs) {
 
 }  // namespace
 
-bool PackMemoForArea(WorkArea& area) {
-  MemoArea* memo = MemoOf(area);
-  if (!memo) {
-    RaiseError(1019, area.alias + " No Memo Field [" + std::string(kOp) + "]");
+bool MemoArea::Pack() {
+  WorkArea& area = table;
+  if (!file.IsOpen()) {
+    RaiseNoMemo(area, kOp);
     return false;
   }
-  const std::string path = memo->file.path();
+  const std::string path = file.path();
   if (area.read_only) {
     errno = EACCES;
     RaiseOsError(path + " [" + std::string(kOp) + "]");
     return false;
   }
-  if (!EnoughSpace(memo->file)) {
+  if (!EnoughSpace(file)) {
     RaiseError(1012, path + " [" + std::string(kOp) + "]");
     return false;
   }
-  memo->stream.Destroy();
+  stream.Destroy();
   const std::string tmp = ReplaceExtension(path, "$$$");
   std::vector<NewRef> refs;
-  if (!BuildPackedFile(area, *memo, tmp, refs)) {
+  if (!BuildPackedFile(area, *this, tmp, refs)) {
     ::unlink(tmp.c_str());
     return false;
   }
@@ -251,21 +251,18 @@ bool PackMemoForArea(WorkArea& area) {
     return false;
   }
   // The old file is gone from the directory; our descriptor still reads it
-  // until we open the new one.
+  // until we open the new one. A failed reopen leaves the memo closed.
   bool numbers_ok = WriteNewNumbers(area, refs);
   int code = Eng().errors.Code();
   std::string detail = Eng().errors.Detail();
   if (area.rec_no >= 1 && area.rec_no <= area.rec_count) RecordToFieldBuffer(area);
-  if (!memo->file.Open(path, area.info.version, area.exclusive, area.read_only, kOp)) {
-    area.memo_ext.reset();
-    return false;
-  }
+  if (!file.Open(path, area.info.version, area.exclusive, area.read_only, kOp)) return false;
   if (!numbers_ok) {
     Eng().errors.Raise(code, detail);
     return false;
   }
-  if (!SetPackMark(memo->file, false, kOp)) return false;
-  if (!memo->file.Sync()) return RaiseOsError(path + " [" + std::string(kOp) + "]"), false;
+  if (!SetPackMark(file, false, kOp)) return false;
+  if (!file.Sync()) return RaiseOsError(path + " [" + std::string(kOp) + "]"), false;
   return true;
 }
 
@@ -277,7 +274,12 @@ bool PackMemoFile() {
                std::string("No database in use [") + kOp + "]  WorkArea = " + std::to_string(CurrentArea()));
     return false;
   }
-  return PackMemoForArea(*area);
+  MemoArea* memo = MemoOf(*area);
+  if (!memo) {
+    RaiseNoMemo(*area, kOp);
+    return false;
+  }
+  return memo->Pack();
 }
 
 }  // namespace tv

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "codepage/codepage.h"
+#include "common/le_bytes.h"
 #include "component/field_list.h"
 #include "component_test_util.h"
 #include "errors/errors.h"
@@ -15,9 +16,7 @@ namespace {
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-std::uint16_t Le16(const std::vector<unsigned char>& b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
+using testkit::Le16;
 
 TEST_F(ComponentTest, EntryTableIsCreatedFromItsFieldListWithEmptyMemoFile) {
   {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "common/le_bytes.h"
 #include "component_test_util.h"
 #include "index/index_ops.h"
 #include "index/mdx_index.h"
@@ -27,9 +28,7 @@ std::vector<std::string> SettingsFieldList() {
 const std::vector<std::string> kEntryTags = {"NODEID,F,F,nodeid", "", "PARENTID,F,F,parentid", "",
                                              "LIST,F,F,keywords", ""};
 
-std::uint16_t Le16(const std::vector<unsigned char>& b, std::size_t at) {
-  return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
-}
+using testkit::Le16;
 
 class SystemTablesTest : public ComponentTest {
  protected:
@@ -69,7 +68,7 @@ class SystemTablesTest : public ComponentTest {
 
   std::set<std::string> DirectoryFiles() const {
     std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir_))
+    for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
       names.insert(e.path().filename().string());
     return names;
   }

@@ -6,12 +6,16 @@
 
 #include <cerrno>
 
+#include "common/io_fault.h"
 #include "component_test_util.h"
 #include "io/file.h"
 #include "util/dates.h"
 
 namespace tv::testing {
 namespace {
+
+using testkit::IoFault;
+using testkit::ScopedIoFault;
 
 using ::testing::StartsWith;
 
@@ -190,16 +194,15 @@ TEST_F(ValuesTest, MemoWriteReadReplaceAndEmpty) {
 TEST_F(ValuesTest, FailedMemoWriteThrowsAndTheFieldKeepsItsMemo) {
   t_.ReplaceStr("info", "kept");
   Commit();
-  CurrentIoFaults().before = [](IoOp op, const std::string& path) {
-    return op == IoOp::kWrite && path.find(".dbt") != std::string::npos ? ENOSPC : 0;
-  };
-  try {
-    t_.ReplaceStr("info", "lost?");
-    ADD_FAILURE() << "no exception";
-  } catch (const DatasetError& e) {
-    EXPECT_THAT(e.what(), StartsWith("Dataset error: Error # "));
+  {
+    ScopedIoFault fault(IoFault::Of(IoOp::kWrite).In(".dbt").Error(ENOSPC));
+    try {
+      t_.ReplaceStr("info", "lost?");
+      ADD_FAILURE() << "no exception";
+    } catch (const DatasetError& e) {
+      EXPECT_THAT(e.what(), StartsWith("Dataset error: Error # "));
+    }
   }
-  CurrentIoFaults().before = nullptr;
   ASSERT_TRUE(t_.ReplaceRec());
   EXPECT_EQ(t_.FieldGet("info"), "kept");
 }

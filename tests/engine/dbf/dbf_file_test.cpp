@@ -1,6 +1,7 @@
 // Table file format: creating, opening and the header write.
 #include <gmock/gmock.h>
 
+#include "common/le_bytes.h"
 #include "dbf_test_util.h"
 #include "io/file.h"
 
@@ -8,6 +9,8 @@ namespace tv::testing {
 namespace {
 
 using ::testing::HasSubstr;
+using testkit::Le16;
+using testkit::Le32;
 
 TEST_F(DbfTest, NewEntryTableHasExactBytes) {
   ASSERT_TRUE(CreateDbf(Path("tips.dbf"), 10, EntryFields())) << Message();
@@ -17,9 +20,9 @@ TEST_F(DbfTest, NewEntryTableHasExactBytes) {
   EXPECT_EQ(b[1], 126);  // 2026
   EXPECT_EQ(b[2], 12);
   EXPECT_EQ(b[3], 9);
-  EXPECT_EQ(GetLe32(&b[4]), 0u);
-  EXPECT_EQ(GetLe16(&b[8]), 353);
-  EXPECT_EQ(GetLe16(&b[10]), 128);
+  EXPECT_EQ(Le32(b, 4), 0u);
+  EXPECT_EQ(Le16(b, 8), 353);
+  EXPECT_EQ(Le16(b, 10), 128);
   for (int i = 12; i < 32; ++i) EXPECT_EQ(b[i], 0) << i;
   EXPECT_EQ(std::string(reinterpret_cast<char*>(&b[32]), 8), "PARENTID");
   EXPECT_EQ(b[32 + 11], 'N');
@@ -43,7 +46,7 @@ TEST_F(DbfTest, CreateWithoutMemoAndNormalisedFields) {
   EXPECT_EQ(b[32 + 17], 0);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(&b[64])), "LONGFIELDN");
   EXPECT_EQ(b[64 + 16], 1);
-  EXPECT_EQ(GetLe16(&b[10]), 10);
+  EXPECT_EQ(Le16(b, 10), 10);
 }
 
 TEST_F(DbfTest, CreateRefusesBadDefinitionsBeforeTouchingFiles) {
@@ -154,7 +157,7 @@ TEST_F(DbfTest, HeaderWriteKeepsOtherProgramsBytes) {
   EXPECT_EQ(b[1], 127);
   EXPECT_EQ(b[2], 1);
   EXPECT_EQ(b[3], 2);
-  EXPECT_EQ(GetLe32(&b[4]), 2u);
+  EXPECT_EQ(Le32(b, 4), 2u);
   EXPECT_EQ(b[12], 0x55);
   for (int i = 0; i < 12; ++i) EXPECT_EQ(b[16 + i], i + 1);
   EXPECT_EQ(b[29], 0x57);
@@ -253,7 +256,7 @@ TEST_F(DbfTest, Level7LayoutReadsAndCreates) {
   ASSERT_TRUE(CreateDbf(Path("l7.dbf"), 2, {{"name", 'C', 12, 0}, {"pic", 'G', 0, 0}})) << Message();
   auto b = Bytes("l7.dbf");
   EXPECT_EQ(b[0], 0x8C);
-  EXPECT_EQ(GetLe16(&b[8]), 68 + 96 + 1);
+  EXPECT_EQ(Le16(b, 8), 68 + 96 + 1);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(&b[32])), "DBWINWE0");
   ASSERT_TRUE(Use(Path("l7.dbf") + " EXCLUSIVE")) << Message();
   EXPECT_EQ(FieldCount(), 2);

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_dir.h"
 #include "dbf/dbf_file.h"
 #include "dbf/fieldbuf.h"
 #include "dbf/workarea.h"
@@ -32,14 +32,9 @@ class DbfTest : public ::testing::Test {
   void SetUp() override {
     Eng().errors.SetReportAtOnce(false);
     Eng().clock = [] { return LocalTime{2026, 12, 9, 10, 0, 0}; };
-    char tmpl[] = "/tmp/tvdbf-test-XXXXXX";
-    dir_ = mkdtemp(tmpl);
   }
-  void TearDown() override {
-    CloseAllAreas();
-    std::filesystem::remove_all(dir_);
-  }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  void TearDown() override { CloseAllAreas(); }
+  std::string Path(const std::string& name) const { return dir_ / name; }
 
   std::vector<unsigned char> Bytes(const std::string& name) const {
     std::ifstream in(Path(name), std::ios::binary);
@@ -84,8 +79,8 @@ class DbfTest : public ::testing::Test {
   std::string Message() { return Eng().errors.TakeMessage(); }
   int Code() const { return Eng().errors.Code(); }
 
+  testkit::TempDir dir_{"tvdbf-test-"};  // goes after the engine has closed its tables
   ScopedEngine engine_;
-  std::string dir_;
 };
 
 }  // namespace tv::testing

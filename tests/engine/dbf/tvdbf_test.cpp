@@ -1,57 +1,35 @@
 // The tvdbf tool: exit codes and messages for good and bad input.
 #include <gmock/gmock.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-
+#include "common/tool_run.h"
 #include "dbf_test_util.h"
 
 namespace tv::testing {
 namespace {
 
 using ::testing::HasSubstr;
+using testkit::RunTvdbf;
+using testkit::ToolRun;
 
-struct ToolRun {
-  int status;
-  std::string out;
-};
-
-class TvdbfTest : public DbfTest {
- protected:
-  // Runs tvdbf with `args` (shell words) and `input` on standard input.
-  ToolRun Tool(const std::string& args, const std::string& input = "") {
-    std::string in = Path("stdin.txt");
-    WriteBytes("stdin.txt", std::vector<unsigned char>(input.begin(), input.end()));
-    std::string cmd = std::string(TV_TVDBF_PATH) + " " + args + " <" + in + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ToolRun r{-1, ""};
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-  }
-};
+class TvdbfTest : public DbfTest {};
 
 TEST_F(TvdbfTest, CreateAppendDumpDeletePack) {
   std::string t = Path("t.dbf");
-  ASSERT_EQ(Tool("create " + t + " name,C,8 qty,N,6,2 ok,L day,D").status, 0);
-  ToolRun a =
-      Tool("append " + t,
-           "{\"NAME\":\"caf\\u00e9\",\"qty\":1.5,\"ok\":true,\"day\":\"20261209\"}\n\n{\"name\":\"b\"}\n");
+  ASSERT_EQ(RunTvdbf("create " + t + " name,C,8 qty,N,6,2 ok,L day,D").status, 0);
+  ToolRun a = RunTvdbf(
+      "append " + t,
+      "{\"NAME\":\"caf\\u00e9\",\"qty\":1.5,\"ok\":true,\"day\":\"20261209\"}\n\n{\"name\":\"b\"}\n");
   ASSERT_EQ(a.status, 0) << a.out;
-  ASSERT_EQ(Tool("delete " + t + " 1").status, 0);
-  ToolRun d = Tool("dump " + t);
+  ASSERT_EQ(RunTvdbf("delete " + t + " 1").status, 0);
+  ToolRun d = RunTvdbf("dump " + t);
   EXPECT_EQ(d.out,
             "{\"_recno\":1,\"_deleted\":true,\"NAME\":\"caf\xC3\xA9\",\"QTY\":1.50,\"OK\":true,\"DAY\":"
             "\"20261209\"}\n"
             "{\"_recno\":2,\"_deleted\":false,\"NAME\":\"b\",\"QTY\":0.00,\"OK\":false,\"DAY\":\"\"}\n");
   // Stored as OEM 437: e acute is 0x82.
   EXPECT_EQ(Bytes("t.dbf")[161 + 1 + 3], 0x82);
-  ASSERT_EQ(Tool("pack " + t).status, 0);
-  ToolRun i = Tool("info " + t);
+  ASSERT_EQ(RunTvdbf("pack " + t).status, 0);
+  ToolRun i = RunTvdbf("info " + t);
   EXPECT_THAT(i.out, HasSubstr("version: 0x03\n"));
   EXPECT_THAT(i.out, HasSubstr("records: 1\n"));
   EXPECT_THAT(i.out, HasSubstr("QTY         N   6   2     9\n"));
@@ -59,7 +37,7 @@ TEST_F(TvdbfTest, CreateAppendDumpDeletePack) {
 
 TEST_F(TvdbfTest, FailuresAndUsage) {
   std::string t = Path("t.dbf");
-  ASSERT_EQ(Tool("create " + t + " name,C,4 n,N,3").status, 0);
+  ASSERT_EQ(RunTvdbf("create " + t + " name,C,4 n,N,3").status, 0);
   struct Case {
     std::string args, input;
     int status;
@@ -81,11 +59,11 @@ TEST_F(TvdbfTest, FailuresAndUsage) {
       {"delete " + t + " seven", "", 2, "usage"},
   };
   for (const Case& c : cases) {
-    ToolRun r = Tool(c.args, c.input);
+    ToolRun r = RunTvdbf(c.args, c.input);
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
     EXPECT_THAT(r.out, HasSubstr(c.text)) << c.args;
   }
-  EXPECT_EQ(Tool("dump " + t).out, "");  // nothing half-appended
+  EXPECT_EQ(RunTvdbf("dump " + t).out, "");  // nothing half-appended
 }
 
 TEST_F(TvdbfTest, TableInADirectoryNamedWithOptionWords) {

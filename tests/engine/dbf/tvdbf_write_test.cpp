@@ -2,50 +2,32 @@
 // the production index and the memo file current; refused input leaves every
 // file as it was.
 #include <gmock/gmock.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-
+#include "common/tool_run.h"
 #include "dbf_test_util.h"
 
 namespace tv::testing {
 namespace {
 
 using ::testing::HasSubstr;
-
-struct ToolRun {
-  int status;
-  std::string out;
-};
+using testkit::RunTvdbf;
+using testkit::ToolRun;
 
 class TvdbfWriteTest : public DbfTest {
  protected:
-  ToolRun Tool(const std::string& args, const std::string& input = "") {
-    WriteBytes("stdin.txt", std::vector<unsigned char>(input.begin(), input.end()));
-    std::string cmd = std::string(TV_TVDBF_PATH) + " " + args + " <" + Path("stdin.txt") + " 2>&1";
-    ToolRun r{-1, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-  }
-
   // An entry-like table with a memo, a date and the three tags of the entry
   // table, holding records 1 "Caf\u00e9" (node 1) and 2 "beta" (node 2).
   std::string MakeIndexedTips() {
     const std::string t = Path("tips.dbf");
-    EXPECT_EQ(Tool("create " + t + " parentid,N,10 nodeid,N,10 keywords,C,60 is_tip,L info,M,10 faccess,D,8")
-                  .status,
-              0);
-    ToolRun a = Tool("append " + t,
-                     "{\"parentid\":0,\"nodeid\":1,\"keywords\":\"Caf\\u00e9\",\"info\":\"first\"}\n"
-                     "{\"parentid\":1,\"nodeid\":2,\"keywords\":\"beta\",\"is_tip\":true}\n");
+    EXPECT_EQ(
+        RunTvdbf("create " + t + " parentid,N,10 nodeid,N,10 keywords,C,60 is_tip,L info,M,10 faccess,D,8")
+            .status,
+        0);
+    ToolRun a = RunTvdbf("append " + t,
+                         "{\"parentid\":0,\"nodeid\":1,\"keywords\":\"Caf\\u00e9\",\"info\":\"first\"}\n"
+                         "{\"parentid\":1,\"nodeid\":2,\"keywords\":\"beta\",\"is_tip\":true}\n");
     EXPECT_EQ(a.status, 0) << a.out;
-    ToolRun i = Tool("index " + t + " NODEID,F,F,nodeid PARENTID,F,F,parentid LIST,F,F,keywords");
+    ToolRun i = RunTvdbf("index " + t + " NODEID,F,F,nodeid PARENTID,F,F,parentid LIST,F,F,keywords");
     EXPECT_EQ(i.status, 0) << i.out;
     return t;
   }
@@ -53,30 +35,31 @@ class TvdbfWriteTest : public DbfTest {
 
 TEST_F(TvdbfWriteTest, AppendAndReplaceKeepTheIndexCurrent) {
   const std::string t = MakeIndexedTips();
-  ToolRun a = Tool("append " + t,
-                   "{\"ParentId\":2,\"NODEID\":3,\"keywords\":\"alpha\",\"faccess\":\"20261209\"}\n"
-                   "\n"
-                   "{\"parentid\":2,\"nodeid\":4,\"keywords\":\"delta\",\"info\":\"x\",\"is_tip\":\"T\"}\n");
+  ToolRun a =
+      RunTvdbf("append " + t,
+               "{\"ParentId\":2,\"NODEID\":3,\"keywords\":\"alpha\",\"faccess\":\"20261209\"}\n"
+               "\n"
+               "{\"parentid\":2,\"nodeid\":4,\"keywords\":\"delta\",\"info\":\"x\",\"is_tip\":\"T\"}\n");
   ASSERT_EQ(a.status, 0) << a.out;
   // The new records' keys went into every tag (compared byte-wise: "C" < "a").
-  EXPECT_EQ(Tool("keys " + t + " LIST").out, "1\tCaf\xC3\xA9\n3\talpha\n2\tbeta\n4\tdelta\n");
+  EXPECT_EQ(RunTvdbf("keys " + t + " LIST").out, "1\tCaf\xC3\xA9\n3\talpha\n2\tbeta\n4\tdelta\n");
 
   // Record 2 gets a new name, node id and parent: each key moves in its tag.
   // Fields left out or null keep their values.
-  ToolRun r = Tool("replace " + t + " 2",
-                   "{\"KEYWORDS\":\"zulu\",\n \"nodeid\":9, \"parentid\":0, \"is_tip\":null,\n"
-                   " \"info\":\"new text\"}\n");
+  ToolRun r = RunTvdbf("replace " + t + " 2",
+                       "{\"KEYWORDS\":\"zulu\",\n \"nodeid\":9, \"parentid\":0, \"is_tip\":null,\n"
+                       " \"info\":\"new text\"}\n");
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_EQ(Tool("keys " + t + " LIST").out, "1\tCaf\xC3\xA9\n3\talpha\n4\tdelta\n2\tzulu\n");
-  EXPECT_EQ(Tool("keys " + t + " NODEID").out, "1\t1\n3\t3\n4\t4\n2\t9\n");
+  EXPECT_EQ(RunTvdbf("keys " + t + " LIST").out, "1\tCaf\xC3\xA9\n3\talpha\n4\tdelta\n2\tzulu\n");
+  EXPECT_EQ(RunTvdbf("keys " + t + " NODEID").out, "1\t1\n3\t3\n4\t4\n2\t9\n");
   // A key placed later goes in front of the keys equal to it.
-  EXPECT_EQ(Tool("keys " + t + " PARENTID").out, "2\t0\n1\t0\n4\t2\n3\t2\n");
+  EXPECT_EQ(RunTvdbf("keys " + t + " PARENTID").out, "2\t0\n1\t0\n4\t2\n3\t2\n");
   // An empty text removes a memo, an empty date blanks the date.
-  ASSERT_EQ(Tool("replace " + t + " 3", "{\"faccess\":\"\",\"is_tip\":\"false\"}").status, 0);
-  ASSERT_EQ(Tool("replace " + t + " 1", "{\"info\":\"\"}").status, 0);
-  ASSERT_EQ(Tool("replace " + t + " 4", "{}").status, 0);  // nothing to change
+  ASSERT_EQ(RunTvdbf("replace " + t + " 3", "{\"faccess\":\"\",\"is_tip\":\"false\"}").status, 0);
+  ASSERT_EQ(RunTvdbf("replace " + t + " 1", "{\"info\":\"\"}").status, 0);
+  ASSERT_EQ(RunTvdbf("replace " + t + " 4", "{}").status, 0);  // nothing to change
 
-  EXPECT_EQ(Tool("dump " + t).out,
+  EXPECT_EQ(RunTvdbf("dump " + t).out,
             "{\"_recno\":1,\"_deleted\":false,\"PARENTID\":0,\"NODEID\":1,\"KEYWORDS\":\"Caf\xC3\xA9\","
             "\"IS_TIP\":false,\"INFO\":null,\"FACCESS\":\"\"}\n"
             "{\"_recno\":2,\"_deleted\":false,\"PARENTID\":0,\"NODEID\":9,\"KEYWORDS\":\"zulu\","
@@ -85,24 +68,25 @@ TEST_F(TvdbfWriteTest, AppendAndReplaceKeepTheIndexCurrent) {
             "\"IS_TIP\":false,\"INFO\":null,\"FACCESS\":\"\"}\n"
             "{\"_recno\":4,\"_deleted\":false,\"PARENTID\":2,\"NODEID\":4,\"KEYWORDS\":\"delta\","
             "\"IS_TIP\":true,\"INFO\":\"x\",\"FACCESS\":\"\"}\n");
-  ToolRun c = Tool("check " + t);
+  ToolRun c = RunTvdbf("check " + t);
   EXPECT_EQ(c.status, 0) << c.out;
   EXPECT_EQ(c.out, "index ok: 3 tags, 4 records\n");
 
   // A deleted record can be replaced and stays deleted.
-  ASSERT_EQ(Tool("delete " + t + " 3").status, 0);
-  ASSERT_EQ(Tool("replace " + t + " 3", "{\"keywords\":\"omega\"}").status, 0);
+  ASSERT_EQ(RunTvdbf("delete " + t + " 3").status, 0);
+  ASSERT_EQ(RunTvdbf("replace " + t + " 3", "{\"keywords\":\"omega\"}").status, 0);
   EXPECT_THAT(
-      Tool("dump " + t).out,
+      RunTvdbf("dump " + t).out,
       HasSubstr("{\"_recno\":3,\"_deleted\":true,\"PARENTID\":2,\"NODEID\":3,\"KEYWORDS\":\"omega\""));
-  EXPECT_EQ(Tool("check " + t).status, 0);
+  EXPECT_EQ(RunTvdbf("check " + t).status, 0);
 }
 
 TEST_F(TvdbfWriteTest, DatesRoundTripWhateverTheirCentury) {
   const std::string t = MakeIndexedTips();
   for (const char* date : {"00010101", "19000101", "20000229", "99991231"}) {
-    ASSERT_EQ(Tool("replace " + t + " 2", std::string("{\"faccess\":\"") + date + "\"}").status, 0) << date;
-    EXPECT_THAT(Tool("dump " + t).out, HasSubstr(std::string("\"FACCESS\":\"") + date + "\"}\n")) << date;
+    ASSERT_EQ(RunTvdbf("replace " + t + " 2", std::string("{\"faccess\":\"") + date + "\"}").status, 0)
+        << date;
+    EXPECT_THAT(RunTvdbf("dump " + t).out, HasSubstr(std::string("\"FACCESS\":\"") + date + "\"}\n")) << date;
   }
 }
 
@@ -140,7 +124,7 @@ TEST_F(TvdbfWriteTest, RefusedInputExitsOneAndWritesNothing) {
   };
   const auto dbf = Bytes("tips.dbf"), dbt = Bytes("tips.dbt"), mdx = Bytes("tips.mdx");
   for (const Case& c : cases) {
-    ToolRun r = Tool(c.args, c.input);
+    ToolRun r = RunTvdbf(c.args, c.input);
     EXPECT_EQ(r.status, 1) << c.args << " " << c.input << "\n" << r.out;
     EXPECT_THAT(r.out, HasSubstr(c.text)) << c.args << " " << c.input;
     EXPECT_TRUE(Bytes("tips.dbf") == dbf && Bytes("tips.dbt") == dbt && Bytes("tips.mdx") == mdx)
@@ -148,11 +132,11 @@ TEST_F(TvdbfWriteTest, RefusedInputExitsOneAndWritesNothing) {
   }
   EXPECT_FALSE(std::filesystem::exists(Path("missing.dbf")));
   for (const char* bad : {" 2 3", " two", " 2x", ""}) {
-    ToolRun r = Tool("replace " + t + bad, "{}");
+    ToolRun r = RunTvdbf("replace " + t + bad, "{}");
     EXPECT_EQ(r.status, 2) << bad;
     EXPECT_THAT(r.out, HasSubstr("usage: tvdbf replace TABLE RECNO")) << bad;
   }
-  EXPECT_EQ(Tool("check " + t).status, 0);
+  EXPECT_EQ(RunTvdbf("check " + t).status, 0);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 
 #include "codepage/codepage.h"
+#include "common/io_fault.h"
+#include "common/le_bytes.h"
 #include "dbf_test_util.h"
 #include "io/file.h"
 
@@ -9,6 +11,9 @@ namespace tv::testing {
 namespace {
 
 using ::testing::HasSubstr;
+using testkit::IoFault;
+using testkit::Le32;
+using testkit::ScopedIoFault;
 
 TEST_F(DbfTest, UseParsesOptionsInAnyCaseAndOrder) {
   MakeSmall("t.dbf", {"a"});
@@ -251,7 +256,7 @@ TEST_F(DbfTest, PackKeepsLiveRecordsInOrder) {
   auto b = Bytes("t.dbf");
   EXPECT_EQ(b.size(), 129u + 3 * 18 + 1);
   EXPECT_EQ(b.back(), 0x1A);
-  EXPECT_EQ(GetLe32(&b[4]), 3u);
+  EXPECT_EQ(Le32(b, 4), 3u);
 }
 
 // Records of an exclusive table are read ahead: a scan must still see every
@@ -299,7 +304,7 @@ TEST_F(DbfTest, PackOfAllDeletedLeavesEmptyTable) {
   auto b = Bytes("t.dbf");
   ASSERT_EQ(b.size(), 130u);
   EXPECT_EQ(b.back(), 0x1A);
-  EXPECT_EQ(GetLe32(&b[4]), 0u);
+  EXPECT_EQ(Le32(b, 4), 0u);
 }
 
 struct LocateCase {
@@ -389,13 +394,14 @@ TEST_F(DbfTest, PeekPokeAndFieldQueries) {
 
 TEST_F(DbfTest, FailedFlushIsReportedAndRetriedAtClose) {
   MakeSmall("t.dbf", {"a"});
-  CurrentIoFaults().before = [](IoOp op, const std::string&) { return op == IoOp::kSync ? EIO : 0; };
-  EXPECT_FALSE(FlushDbf());
-  EXPECT_THAT(Message(), HasSubstr("Unable to flush file [FlushFile]"));
-  CurrentIoFaults().before = nullptr;
+  {
+    ScopedIoFault fault(IoFault::Of(IoOp::kSync));
+    EXPECT_FALSE(FlushDbf());
+    EXPECT_THAT(Message(), HasSubstr("Unable to flush file [FlushFile]"));
+  }
   EXPECT_TRUE(CloseArea());
   auto b = Bytes("t.dbf");
-  EXPECT_EQ(GetLe32(&b[4]), 1u);
+  EXPECT_EQ(Le32(b, 4), 1u);
 }
 
 TEST_F(DbfTest, LocksOnExclusiveTablesAlwaysSucceed) {

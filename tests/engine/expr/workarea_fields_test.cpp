@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/tool_run.h"
 #include "dbf/dbf_test_util.h"
 
 namespace tv {
@@ -102,16 +103,6 @@ TEST_F(WorkAreaExprTest, DeletedRecordAndAliasedTable) {
   EXPECT_FALSE(AssignExpr("nosuch->name"));
 }
 
-// Runs tvdbf with the arguments; returns its standard output and exit status.
-std::string RunTool(const std::string& args, int& status) {
-  std::string out;
-  FILE* p = popen((std::string(TV_TVDBF_PATH) + " " + args + " 2>/dev/null").c_str(), "r");
-  char buf[256];
-  while (p && fgets(buf, sizeof buf, p)) out += buf;
-  status = p ? pclose(p) : -1;
-  return out;
-}
-
 TEST_F(WorkAreaExprTest, ToolEvaluatesOnARecord) {
   MakeSmall("small.dbf", {"one", "two"});
   CloseAllAreas();
@@ -125,16 +116,18 @@ TEST_F(WorkAreaExprTest, ToolEvaluatesOnARecord) {
                {"flag", "L 1 0\n.T.\n", 0},
                {"nameq", "", 1},
                {"name 3", "", 1}};
+  testkit::ToolOptions stdout_only;
+  stdout_only.with_stderr = false;
   for (const auto& c : cases) {
-    int status = 0;
     const std::string args = c.args;
     const std::size_t blank = args.rfind(' ');
     const bool recno = blank != std::string::npos && std::isdigit(static_cast<unsigned char>(args.back()));
     const std::string expr = recno ? args.substr(0, blank) : args;
     const std::string cmd =
         "--ansi eval " + Path("small.dbf") + " \"" + expr + "\"" + (recno ? args.substr(blank) : "");
-    EXPECT_EQ(RunTool(cmd, status), c.out) << c.args;
-    EXPECT_EQ(WEXITSTATUS(status), c.status) << c.args;
+    const testkit::ToolRun run = testkit::RunTvdbf(cmd, "", stdout_only);
+    EXPECT_EQ(run.out, c.out) << c.args;
+    EXPECT_EQ(run.status, c.status) << c.args;
   }
 }
 

@@ -2,11 +2,11 @@
 // code and message, never in a crash, a hang or a huge allocation. The tool
 // runs under a time limit and, outside sanitizer builds, a memory limit.
 #include <gmock/gmock.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <functional>
 
+#include "common/le_bytes.h"
+#include "common/tool_run.h"
 #include "dbf/dbf_test_util.h"
 
 namespace tv::testing {
@@ -14,17 +14,18 @@ namespace {
 
 using ::testing::HasSubstr;
 using ByteVec = std::vector<unsigned char>;
+using testkit::Le16;
+using testkit::Le32;
+using testkit::RunTvdbf;
+using testkit::SetLe16;
+using testkit::SetLe32;
+using testkit::ToolRun;
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr const char* kLimits = "";
 #else
 constexpr const char* kLimits = "ulimit -v 1000000; ";  // 1 GB of address space
 #endif
-
-struct ToolRun {
-  int status;
-  std::string out;
-};
 
 class CorruptFilesTest : public DbfTest {
  protected:
@@ -44,27 +45,15 @@ class CorruptFilesTest : public DbfTest {
     for (const char* f : {"tips.dbf", "tips.dbt", "tips.mdx"}) original_[f] = Bytes(f);
   }
 
-  ToolRun Tool(const std::string& args, const std::string& input = "") {
-    WriteBytes("stdin.txt", ByteVec(input.begin(), input.end()));
-    std::string cmd = std::string(kLimits) + "timeout 20 " + TV_TVDBF_PATH + " " + args + " <" +
-                      Path("stdin.txt") + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ToolRun r{-1, ""};
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+  static ToolRun Tool(const std::string& args, const std::string& input = "") {
+    testkit::ToolOptions limited;
+    limited.prefix = std::string(kLimits) + "timeout 20 ";
+    return RunTvdbf(args, input, limited);
   }
 
-  static std::size_t Le16(const ByteVec& b, std::size_t at) { return GetLe16(&b[at]); }
-  static std::size_t Le32(const ByteVec& b, std::size_t at) { return GetLe32(&b[at]); }
   static void Put(ByteVec& b, std::size_t at, const std::string& bytes) {
     std::copy(bytes.begin(), bytes.end(), b.begin() + static_cast<long>(at));
   }
-  static void Put32(ByteVec& b, std::size_t at, std::uint32_t v) { PutLe32(&b[at], v); }
 
   std::map<std::string, ByteVec> original_;
 };
@@ -100,43 +89,43 @@ TEST_F(CorruptFilesTest, DamagedFilesEndInTheirErrors) {
       {"records cut", "tips.dbf", cut(hl), "dump", 213, "[GetDbfRecord]"},
       {"last record cut", "tips.dbf", cut(hl + 79 * rl + rl / 2), "dump", 213, "[GetDbfRecord]"},
       {"unknown version", "tips.dbf", [](ByteVec& b) { b[0] = 0x05; }, "info", 210, "(Invalid version byte)"},
-      {"header length without fields", "tips.dbf", [](ByteVec& b) { PutLe16(&b[8], 32); }, "info", 210,
+      {"header length without fields", "tips.dbf", [](ByteVec& b) { SetLe16(b, 8, 32); }, "info", 210,
        "(Number of fields is out of range)"},
-      {"header length past the file", "tips.dbf", [](ByteVec& b) { PutLe16(&b[8], 0xFFFF); }, "info", 210,
+      {"header length past the file", "tips.dbf", [](ByteVec& b) { SetLe16(b, 8, 0xFFFF); }, "info", 210,
        "(Number of fields is out of range)"},
       {"field type X", "tips.dbf", [](ByteVec& b) { b[32 + 11] = 'X'; }, "info", 211,
        "Field: PARENTID [X] in " + Path("tips.dbf") + " is not a valid field type"},
-      {"record shorter than its fields", "tips.dbf", [](ByteVec& b) { PutLe16(&b[10], 16); }, "info", 210,
+      {"record shorter than its fields", "tips.dbf", [](ByteVec& b) { SetLe16(b, 10, 16); }, "info", 210,
        "(Record length is out of range)"},
-      {"record count far past the file", "tips.dbf", [](ByteVec& b) { Put32(b, 4, 0x7FFFFFFF); }, "dump", 213,
-       "[GetDbfRecord]"},
+      {"record count far past the file", "tips.dbf", [](ByteVec& b) { SetLe32(b, 4, 0x7FFFFFFF); }, "dump",
+       213, "[GetDbfRecord]"},
       {"memo block past the memo file", "tips.dbf", [&](ByteVec& b) { Put(b, info, "    999999"); },
        "memo 1 INFO", 1003, "999999 " + Path("tips.dbt") + " Record # 1 [CreateBlobDescriptor]"},
       {"memo reference not a number", "tips.dbf", [&](ByteVec& b) { Put(b, info, "     12ab "); },
        "memo 1 INFO", 1003, "Record # 1 [CreateBlobDescriptor]"},
       {"memo pack over a block past the file", "tips.dbf", [&](ByteVec& b) { Put(b, info, "    999999"); },
        "packmemo", 1003, "Memo block # 999999 Record # 1 [PackMemo]"},
-      {"memo length past the file", "tips.dbt", [&](ByteVec& b) { Put32(b, block1 * 512 + 4, 0x00FFFFFF); },
+      {"memo length past the file", "tips.dbt", [&](ByteVec& b) { SetLe32(b, block1 * 512 + 4, 0x00FFFFFF); },
        "memo 1 INFO", 1003, "Record # 1 [CreateBlobDescriptor]"},
       {"memo header cut", "tips.dbt", cut(10), "dump", 30, "Problem opening memo file"},
       {"index cut below a header and a block", "tips.mdx", cut(3071), "check", 222, "Unable to open index"},
       {"index cut inside a node", "tips.mdx", cut(mdx.size() - 700), "check", 222, "corrupted index file"},
-      {"root past the file", "tips.mdx", [&](ByteVec& b) { Put32(b, Le32(b, 512 + 32) * 512, 4000); },
+      {"root past the file", "tips.mdx", [&](ByteVec& b) { SetLe32(b, Le32(b, 512 + 32) * 512, 4000); },
        "keys NODEID", 222, "corrupted index file"},
-      {"child past the file (check)", "tips.mdx", [&](ByteVec& b) { Put32(b, root + 8, 9999); }, "check", 0,
+      {"child past the file (check)", "tips.mdx", [&](ByteVec& b) { SetLe32(b, root + 8, 9999); }, "check", 0,
        "NODEID: node at page 9999: not a block inside the file"},
-      {"child past the file (keys)", "tips.mdx", [&](ByteVec& b) { Put32(b, root + 8, 9999); }, "keys NODEID",
+      {"child past the file (keys)", "tips.mdx", [&](ByteVec& b) { SetLe32(b, root + 8, 9999); },
+       "keys NODEID", 222, "[tag: NODEID]"},
+      {"child inside the header", "tips.mdx", [&](ByteVec& b) { SetLe32(b, root + 8, 1); }, "keys NODEID",
        222, "[tag: NODEID]"},
-      {"child inside the header", "tips.mdx", [&](ByteVec& b) { Put32(b, root + 8, 1); }, "keys NODEID", 222,
-       "[tag: NODEID]"},
       {"node pointing at its own page (check)", "tips.mdx",
-       [&](ByteVec& b) { Put32(b, root + 8, root_page); }, "check", 0, "reached twice"},
-      {"node pointing at its own page (keys)", "tips.mdx", [&](ByteVec& b) { Put32(b, root + 8, root_page); },
-       "keys NODEID", 222, "[GetNode]"},
-      {"final pointer back to the root", "tips.mdx", [&](ByteVec& b) { Put32(b, root + 8 + 16, root_page); },
-       "find NODEID 80", 222, "[tag: NODEID]"},
-      {"entry count past the node", "tips.mdx", [&](ByteVec& b) { Put32(b, root, 5000); }, "keys NODEID", 222,
-       "[GetNode]"},
+       [&](ByteVec& b) { SetLe32(b, root + 8, root_page); }, "check", 0, "reached twice"},
+      {"node pointing at its own page (keys)", "tips.mdx",
+       [&](ByteVec& b) { SetLe32(b, root + 8, root_page); }, "keys NODEID", 222, "[GetNode]"},
+      {"final pointer back to the root", "tips.mdx",
+       [&](ByteVec& b) { SetLe32(b, root + 8 + 16, root_page); }, "find NODEID 80", 222, "[tag: NODEID]"},
+      {"entry count past the node", "tips.mdx", [&](ByteVec& b) { SetLe32(b, root, 5000); }, "keys NODEID",
+       222, "[GetNode]"},
   };
   for (const Damage& c : cases) {
     SCOPED_TRACE(c.what);
@@ -162,12 +151,12 @@ TEST_F(CorruptFilesTest, FailedMemoPackLeavesTheFilesAsTheyWere) {
   ByteVec dbt = original_["tips.dbt"];
   const ByteVec& dbf = original_["tips.dbf"];
   const std::size_t info = Le16(dbf, 8) + 40 * Le16(dbf, 10) + 81;  // record 41's memo field
-  Put32(dbt,
-        std::stoul(
-            std::string(dbf.begin() + static_cast<long>(info), dbf.begin() + static_cast<long>(info) + 10)) *
-                512 +
-            4,
-        0x00FFFFFF);
+  SetLe32(dbt,
+          std::stoul(std::string(dbf.begin() + static_cast<long>(info),
+                                 dbf.begin() + static_cast<long>(info) + 10)) *
+                  512 +
+              4,
+          0x00FFFFFF);
   WriteBytes("tips.dbt", dbt);
   ToolRun r = Tool("packmemo " + Path("tips.dbf"));
   EXPECT_EQ(r.status, 1);

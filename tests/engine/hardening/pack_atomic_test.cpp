@@ -4,10 +4,10 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cctype>
 #include <filesystem>
-#include <functional>
 
+#include "common/io_fault.h"
+#include "common/le_bytes.h"
 #include "component/component_test_util.h"
 #include "index/index_ops.h"
 #include "memo/memoarea.h"
@@ -16,31 +16,19 @@ namespace tv::testing {
 namespace {
 
 using ByteVec = std::vector<unsigned char>;
-
-// Fails the n-th write, flush, truncate or rename of a file whose path passes
-// `which` (all files when empty); counts them all.
-class FaultAt {
- public:
-  FaultAt(int n, std::function<bool(const std::string&)> which = {}) {
-    CurrentIoFaults().before = [this, n, which](IoOp, const std::string& path) {
-      if (which && !which(path)) return 0;
-      return ++seen_ == n ? EIO : 0;
-    };
-  }
-  ~FaultAt() { CurrentIoFaults().before = nullptr; }
-  bool Hit(int n) const { return seen_ >= n; }
-
- private:
-  int seen_ = 0;
-};
+using testkit::IoFault;
+using testkit::Le16;
+using testkit::Le32;
+using testkit::ScopedIoFault;
+using testkit::SetLe32;
 
 class PackAtomicTest : public ComponentTest {
  protected:
   // The bytes an in-place pack leaves: the header with count and date, the
   // live records, 0x1A.
   static ByteVec Compacted(const ByteVec& b) {
-    const std::size_t hl = GetLe16(&b[8]), rl = GetLe16(&b[10]);
-    const std::size_t count = GetLe32(&b[4]);
+    const std::size_t hl = Le16(b, 8), rl = Le16(b, 10);
+    const std::size_t count = Le32(b, 4);
     ByteVec out(b.begin(), b.begin() + static_cast<long>(hl));
     std::uint32_t kept = 0;
     for (std::size_t r = 0; r < count; ++r) {
@@ -50,7 +38,7 @@ class PackAtomicTest : public ComponentTest {
       ++kept;
     }
     out[1] = 126, out[2] = 12, out[3] = 9;  // the fixed clock: 2026-12-09
-    PutLe32(&out[4], kept);
+    SetLe32(out, 4, kept);
     out.push_back(0x1A);
     return out;
   }
@@ -67,7 +55,7 @@ class PackAtomicTest : public ComponentTest {
   }
 
   bool LeftOver() const {
-    for (const auto& e : std::filesystem::directory_iterator(dir_))
+    for (const auto& e : std::filesystem::directory_iterator(dir_.path()))
       if (e.path().extension() == ".pack") return true;
     return false;
   }
@@ -123,9 +111,9 @@ TEST_F(PackAtomicTest, PackStoppedAtAnyStepLeavesTheOldOrThePackedTable) {
     ASSERT_TRUE(Use(Path("small.dbf") + " EXCLUSIVE"));
     bool ok, hit;
     {
-      FaultAt fault(n);
+      ScopedIoFault fault(IoFault::Any().Nth(n));  // the n-th write, flush, truncate or rename
       ok = Pack();
-      hit = fault.Hit(n);
+      hit = fault.hit();
     }
     ByteVec now = Bytes("small.dbf");
     EXPECT_TRUE(now == original || now == packed);
@@ -195,9 +183,9 @@ TEST_F(MemoPackRepairTest, MemoPackStoppedAtAnyStepIsCompletedAtTheNextOpen) {
     ASSERT_TRUE(Use(Path("m.dbf") + " EXCLUSIVE"));
     bool ok, hit;
     {
-      FaultAt fault(n);
+      ScopedIoFault fault(IoFault::Any().Nth(n));
       ok = PackMemoFile();
-      hit = fault.Hit(n);
+      hit = fault.hit();
     }
     CloseAllAreas();
     if (MarkBytes() != ByteVec(4, 0)) ++repaired;
@@ -252,11 +240,7 @@ TEST_F(PackAtomicTest, IndexLeftBehindByAPackIsRebuiltByTheNextPackEvenWhenEmpty
   }
   {
     // The table is packed, the index rebuild fails: the old entries stay.
-    FaultAt fault(1, [](const std::string& path) {
-      std::string lower = path;
-      for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      return lower.find(".mdx") != std::string::npos;
-    });
+    ScopedIoFault fault(IoFault::Any().In(".mdx").Nth(1));
     EXPECT_FALSE(tips.Pack());
   }
   tips.Close();

@@ -5,11 +5,15 @@
 #include <map>
 #include <random>
 
+#include "common/io_fault.h"
 #include "index/block_cache.h"
 #include "index_test_util.h"
 
 namespace tv::testing {
 namespace {
+
+using testkit::IoFault;
+using testkit::ScopedIoFault;
 
 using namespace mdx;
 
@@ -102,10 +106,6 @@ TEST(BlockCacheTest, HoldsOnlyTheLastBlockOfEachPage) {
 
 class IndexBlockCacheTest : public IndexTest {
  protected:
-  void TearDown() override {
-    CurrentIoFaults().before = nullptr;
-    IndexTest::TearDown();
-  }
   // A new index file with one block of 1s at page 4.
   void Make(MdxFile& f) {
     ASSERT_TRUE(f.CreateMdxHeader(Path("c.mdx"), "c"));
@@ -154,9 +154,10 @@ TEST_F(IndexBlockCacheTest, HeldBackWritesSurviveAFailedFlush) {
   EXPECT_EQ(f.size(), 4096u);
   EXPECT_EQ(ReadAll(Path("c.mdx")).size(), 3072u) << "nothing written yet";
 
-  CurrentIoFaults().before = [](IoOp op, const std::string&) { return op == IoOp::kWrite ? EIO : 0; };
-  EXPECT_FALSE(f.Flush());
-  CurrentIoFaults().before = nullptr;
+  {
+    ScopedIoFault fault(IoFault::Of(IoOp::kWrite));
+    EXPECT_FALSE(f.Flush());
+  }
   EXPECT_NE(Eng().errors.TakeMessage().find("c.mdx [Flush]"), std::string::npos);
   EXPECT_EQ(Bytes(Filled(1)), OnDisk());
   Block read;
@@ -175,28 +176,23 @@ TEST_F(IndexBlockCacheTest, OnlyChangedBlocksAreWrittenAndNeighboursTogether) {
   MdxFile f;
   Make(f);
   ASSERT_TRUE(f.Flush());
-  int writes = 0;
-  CurrentIoFaults().before = [&](IoOp op, const std::string&) {
-    writes += op == IoOp::kWrite;
-    return 0;
-  };
+  ScopedIoFault writes(IoFault::Of(IoOp::kWrite).CountOnly());
   Block node = Filled(1);
   node[2] = node[3] = 0;
   ASSERT_TRUE(f.SeekAndWrite(4, node, "c"));
   ASSERT_TRUE(f.Flush());
-  EXPECT_EQ(writes, 1) << "bytes 2..3 changed";
+  EXPECT_EQ(writes.matched(), 1) << "bytes 2..3 changed";
   ASSERT_TRUE(f.SeekAndWrite(4, node, "c"));
   ASSERT_TRUE(f.WriteBlockPart(4, node.data(), kAnchorUsed));
   ASSERT_TRUE(f.Flush());
-  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(writes.matched(), 1);
   node[1023] = 9;
   ASSERT_TRUE(f.SeekAndWrite(4, node, "c"));
   std::uint32_t page = 0;
   ASSERT_TRUE(f.AppendBlock(Filled(7), page));
   ASSERT_TRUE(f.AppendBlock(Filled(8), page));
   ASSERT_TRUE(f.Flush());
-  EXPECT_EQ(writes, 2) << "pages 4, 6 and 8 in one write";
-  CurrentIoFaults().before = nullptr;
+  EXPECT_EQ(writes.matched(), 2) << "pages 4, 6 and 8 in one write";
   EXPECT_EQ(Bytes(node), OnDisk());
   EXPECT_EQ(ReadAll(Path("c.mdx")).size(), 5120u);
 }

@@ -1,14 +1,40 @@
 // Building, seeking, stepping, inserting and removing in a tag's B-tree.
 #include <dirent.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <random>
 
+#include "common/le_bytes.h"
 #include "index_test_util.h"
 
 namespace tv::testing {
 namespace {
+
+using testkit::Le32;
+
+// TMPDIR pointed at `dir` while it lives, and as it was afterwards, so that
+// later tests make their directories where they did before.
+class TmpDirAt {
+ public:
+  explicit TmpDirAt(const std::string& dir) {
+    if (const char* was = ::getenv("TMPDIR")) previous_ = was;
+    ::setenv("TMPDIR", dir.c_str(), 1);
+  }
+  ~TmpDirAt() {
+    if (previous_)
+      ::setenv("TMPDIR", previous_->c_str(), 1);
+    else
+      ::unsetenv("TMPDIR");
+  }
+  TmpDirAt(const TmpDirAt&) = delete;
+  TmpDirAt& operator=(const TmpDirAt&) = delete;
+
+ private:
+  std::optional<std::string> previous_;
+};
 
 class BTreeTest : public IndexTest {
  protected:
@@ -17,7 +43,6 @@ class BTreeTest : public IndexTest {
     EntryFields(src);
     for (int i = 1; i <= n; ++i) src.Append({"0", std::to_string(i), "k" + std::to_string(i)});
   }
-  static std::uint32_t Le32(const std::vector<unsigned char>& b, std::size_t at) { return GetLe32(&b[at]); }
 };
 
 TEST_F(BTreeTest, SixtyFourKeysGiveTwoLeavesUnderAnInteriorRoot) {
@@ -295,18 +320,19 @@ TEST_F(BTreeTest, LargeBuildsSpillSortedRunsAndMergeToTheSameBytes) {
   std::mt19937 rng(7);
   for (int i = 0; i < 3000; ++i)
     src.Append({std::to_string(rng() % 50), std::to_string(i), "w" + std::to_string(rng() % 97)});
-  ::setenv("TMPDIR", dir_.c_str(), 1);
-  MdxIndex index(src);
-  ASSERT_TRUE(Build(index, "memory.mdx", EntryTags()));
-  BuildOptions spill;
-  spill.sort_memory = 1;  // 256 pairs per run
-  ASSERT_TRUE(Build(index, "spilled.mdx", EntryTags(), spill));
-  ::unsetenv("TMPDIR");
+  {
+    TmpDirAt sort_files_here(dir_.path());
+    MdxIndex index(src);
+    ASSERT_TRUE(Build(index, "memory.mdx", EntryTags()));
+    BuildOptions spill;
+    spill.sort_memory = 1;  // 256 pairs per run
+    ASSERT_TRUE(Build(index, "spilled.mdx", EntryTags(), spill));
+  }
   auto a = ReadAll(Path("memory.mdx")), b = ReadAll(Path("spilled.mdx"));
   ASSERT_EQ(a.size(), b.size());
   EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin()));
   int left = 0;  // the sort file is gone
-  if (DIR* d = opendir(dir_.c_str())) {
+  if (DIR* d = opendir(dir_.path().c_str())) {
     while (dirent* e = readdir(d)) left += std::string(e->d_name).rfind("tvsort", 0) == 0;
     closedir(d);
   }

@@ -2,12 +2,15 @@
 // outside the file.
 #include <functional>
 
+#include "common/le_bytes.h"
 #include "index_test_util.h"
 
 namespace tv::testing {
 namespace {
 
 using Bytes = std::vector<unsigned char>;
+using testkit::Le32;
+using testkit::SetLe32;
 
 class CorruptIndexTest : public IndexTest {
  protected:
@@ -21,8 +24,8 @@ class CorruptIndexTest : public IndexTest {
     good_ = ReadAll(Path("tips.mdx"));
   }
   // Page of tag 1's anchor node, and of its root.
-  std::size_t Anchor(const Bytes& b, int tag = 1) const { return GetLe32(&b[512 + 32 * tag]) * 512u; }
-  std::size_t Root(const Bytes& b) const { return GetLe32(&b[Anchor(b)]) * 512u; }
+  std::size_t Anchor(const Bytes& b, int tag = 1) const { return Le32(b, 512 + 32 * tag) * 512u; }
+  std::size_t Root(const Bytes& b) const { return Le32(b, Anchor(b)) * 512u; }
   static void SetText(Bytes& b, std::size_t at, const std::string& text) {
     std::fill(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at) + 221, 0);
     std::copy(text.begin(), text.end(), b.begin() + static_cast<long>(at));
@@ -59,7 +62,7 @@ TEST_F(CorruptIndexTest, OpeningRefusesDamagedHeadersAndAnchors) {
       {"root page past the end", [](Bytes& b, std::size_t a, std::size_t) { SetLe32(b, a, 4000); }, 222},
       {"character key length unlike its field",
        [](Bytes& b, std::size_t, std::size_t) {
-         std::size_t list = GetLe32(&b[512 + 3 * 32]) * 512u;
+         std::size_t list = Le32(b, 512 + 3 * 32) * 512u;
          b[list + 12] = 50;
          b[list + 18] = 56;
        },
@@ -123,7 +126,7 @@ TEST_F(CorruptIndexTest, DamagedNodesEndTheWalkWithAnError) {
 TEST_F(CorruptIndexTest, CheckFindsANodeReachedTwice) {
   Bytes b = good_;
   std::size_t r = Root(b);
-  SetLe32(b, r + 8 + 16, GetLe32(&b[r + 8]));  // second child = first child
+  SetLe32(b, r + 8 + 16, Le32(b, r + 8));  // second child = first child
   WriteAll(Path("tips.mdx"), b);
   MdxIndex index(src_);
   ASSERT_TRUE(index.Open(Path("tips.mdx")));

@@ -1,5 +1,5 @@
 // The entry table for the index operation tests: tips.dbf with parentid,
-// nodeid and keywords, opened in area 1 with the index hooks installed.
+// nodeid and keywords, opened in area 1.
 #pragma once
 
 #include <filesystem>
@@ -14,10 +14,6 @@ namespace tv::testing {
 
 class EntryTableTest : public IndexTest {
  protected:
-  void SetUp() override {
-    IndexTest::SetUp();
-    InstallIndexHooks(Eng());
-  }
   void TearDown() override {
     CloseAllAreas();
     IndexTest::TearDown();
@@ -82,8 +78,8 @@ class EntryTableTest : public IndexTest {
     return problems;
   }
   std::size_t FilesIn() const {
-    return static_cast<std::size_t>(
-        std::distance(std::filesystem::directory_iterator(dir_), std::filesystem::directory_iterator()));
+    return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir_.path()),
+                                                  std::filesystem::directory_iterator()));
   }
 };
 

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/io_fault.h"
 #include "entry_table_util.h"
 #include "io/file.h"
 
@@ -13,13 +14,11 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using testkit::IoFault;
+using testkit::ScopedIoFault;
 
 class BuildTest : public EntryTableTest {
  protected:
-  void TearDown() override {
-    CurrentIoFaults().before = nullptr;
-    EntryTableTest::TearDown();
-  }
   // 200 entries (LIST needs 14 leaves), table open with its index.
   void MakeBigTable() {
     std::vector<std::tuple<long, long, std::string>> rows;
@@ -37,16 +36,11 @@ TEST_F(BuildTest, AFailedBuildLeavesTheOldIndex) {
     int nth;  // 0: every one
   } faults[] = {{IoOp::kWrite, 1}, {IoOp::kWrite, 3}, {IoOp::kSync, 0}, {IoOp::kRename, 0}};
   for (const Fault& f : faults) {
-    int seen = 0;
-    CurrentIoFaults().before = [&](IoOp op, const std::string& path) {
-      return op == f.op && path.find("tips.mdx.build-") != std::string::npos &&
-                     (f.nth == 0 || ++seen == f.nth)
-                 ? ENOSPC
-                 : 0;
-    };
     ASSERT_TRUE(SetOrderToTag("LIST"));
-    EXPECT_FALSE(Reindex());
-    CurrentIoFaults().before = nullptr;
+    {
+      ScopedIoFault fault(IoFault::Of(f.op).In("tips.mdx.build-").Nth(f.nth).Error(ENOSPC));
+      EXPECT_FALSE(Reindex());
+    }
     EXPECT_NE(Eng().errors.Code(), 0);
     EXPECT_EQ(ReadAll(Path("tips.mdx")), before) << "fault " << static_cast<int>(f.op) << " " << f.nth;
     EXPECT_EQ(FilesIn(), files) << "the temporary file is removed";
@@ -82,9 +76,10 @@ TEST_F(BuildTest, AFailedFirstBuildLeavesNoIndex) {
   CreateTable();
   OpenTable();
   ASSERT_TRUE(AddEntry(0, 1, "a"));
-  CurrentIoFaults().before = [](IoOp op, const std::string&) { return op == IoOp::kSync ? EIO : 0; };
-  EXPECT_FALSE(MakeIndex(ParseIndexList(EntryList()), ""));
-  CurrentIoFaults().before = nullptr;
+  {
+    ScopedIoFault fault(IoFault::Of(IoOp::kSync));
+    EXPECT_FALSE(MakeIndex(ParseIndexList(EntryList()), ""));
+  }
   EXPECT_EQ(FilesIn(), 1u) << "neither tips.mdx nor a temporary file";
   EXPECT_EQ(RecNo(), 1) << "the table stays on its record";
 }
@@ -99,11 +94,11 @@ TEST_F(BuildTest, AKilledBuildLeavesTheOldIndex) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      int writes = 0;
-      CurrentIoFaults().before = [&](IoOp, const std::string&) {
-        if (++writes == kill_at) _exit(9);
+      int calls = 0;
+      ScopedIoFault kill([&](IoOp, const std::string&) {
+        if (++calls == kill_at) _exit(9);
         return 0;
-      };
+      });
       Reindex();
       _exit(0);
     }

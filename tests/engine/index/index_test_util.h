@@ -3,14 +3,13 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "common/temp_dir.h"
 #include "engine.h"
 #include "index/keys.h"
 #include "index/mdx_index.h"
@@ -23,16 +22,9 @@ class IndexTest : public ::testing::Test {
   void SetUp() override {
     Eng().errors.SetReportAtOnce(false);
     Eng().clock = [] { return LocalTime{2026, 3, 14, 10, 0, 0}; };
-    char dir[] = "/tmp/tvindexXXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-  }
-  void TearDown() override {
-    std::string cmd = "rm -rf " + dir_;
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
   }
 
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string Path(const std::string& name) const { return dir_ / name; }
 
   static std::vector<unsigned char> ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -41,10 +33,6 @@ class IndexTest : public ::testing::Test {
   static void WriteAll(const std::string& path, const std::vector<unsigned char>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  }
-  static void SetLe32(std::vector<unsigned char>& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-      b[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(v >> (8 * i));
   }
 
   // The entry table's fields: parentid N(10), nodeid N(10), keywords C(60).
@@ -81,8 +69,8 @@ class IndexTest : public ::testing::Test {
     return out;
   }
 
+  testkit::TempDir dir_{"tvindex"};  // goes after the engine has closed its tables
   ScopedEngine engine_;
-  std::string dir_;
 };
 
 inline std::string Num(long long v) {

@@ -6,12 +6,16 @@
 #include <map>
 #include <random>
 
+#include "common/io_fault.h"
 #include "entry_table_util.h"
 #include "index/index_area.h"
 #include "io/file.h"
 
 namespace tv::testing {
 namespace {
+
+using testkit::IoFault;
+using testkit::ScopedIoFault;
 
 using ::testing::IsEmpty;
 
@@ -125,12 +129,11 @@ TEST_F(UpkeepTest, AFailedAppendTakesItsKeysOutAgain) {
     // A one-block cache writes each changed block back before the next
     // change, so the failures land inside the insertions.
     IndexOf(*CurrentTable())->index.file().cache().SetCapacity(1);
-    int writes = 0;
-    CurrentIoFaults().before = [&](IoOp op, const std::string& path) {
-      return op == IoOp::kWrite && path.ends_with(".mdx") && ++writes == fail_at ? EIO : 0;
-    };
-    bool appended = AddEntry(1, 21, "new");
-    CurrentIoFaults().before = nullptr;
+    bool appended;
+    {
+      ScopedIoFault fault(IoFault::Of(IoOp::kWrite).In(".mdx").Nth(fail_at));
+      appended = AddEntry(1, 21, "new");
+    }
     if (appended) break;
     ++failures;
     // The record is written, but no tag holds it: its keys went out again.

@@ -2,6 +2,7 @@
 // a multiple-index file written by another program.
 #include <cstring>
 
+#include "common/le_bytes.h"
 #include "index_test_util.h"
 
 namespace tv::testing {
@@ -11,12 +12,9 @@ using namespace mdx;
 
 class MdxFileTest : public IndexTest {};
 
-std::uint32_t Le32(const std::vector<unsigned char>& b, std::size_t at) {
-  return GetLe32(&b[at]);
-}
-std::uint16_t Le16(const std::vector<unsigned char>& b, std::size_t at) {
-  return GetLe16(&b[at]);
-}
+using testkit::Le16;
+using testkit::Le32;
+
 std::string Text(const std::vector<unsigned char>& b, std::size_t at, std::size_t n) {
   return std::string(reinterpret_cast<const char*>(&b[at]), n);
 }

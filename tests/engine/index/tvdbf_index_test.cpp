@@ -1,49 +1,32 @@
 // The tvdbf index commands: index, keys, find, check and reindex, and the
 // index kept current by the other commands.
 #include <gmock/gmock.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-
+#include "common/le_bytes.h"
+#include "common/tool_run.h"
 #include "index_test_util.h"
 
 namespace tv::testing {
 namespace {
 
 using ::testing::HasSubstr;
-
-struct ToolRun {
-  int status;
-  std::string out;
-};
+using testkit::Le16;
+using testkit::RunTvdbf;
+using testkit::ToolRun;
 
 class TvdbfIndexTest : public IndexTest {
  protected:
-  ToolRun Tool(const std::string& args, const std::string& input = "") {
-    std::string in = Path("stdin.txt");
-    WriteAll(in, std::vector<unsigned char>(input.begin(), input.end()));
-    std::string cmd = std::string(TV_TVDBF_PATH) + " " + args + " <" + in + " 2>&1";
-    ToolRun r{-1, ""};
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
-  }
   // The entry table with three records and its index.
   std::string MakeTips() {
     const std::string t = Path("tips.dbf");
-    EXPECT_EQ(Tool("create " + t + " parentid,N,10 nodeid,N,10 keywords,C,60").status, 0);
-    EXPECT_EQ(Tool("append " + t,
-                   "{\"parentid\":0,\"nodeid\":1,\"keywords\":\"Caf\\u00e9\"}\n"
-                   "{\"parentid\":1,\"nodeid\":2,\"keywords\":\"beta\"}\n"
-                   "{\"parentid\":1,\"nodeid\":3,\"keywords\":\"Alpha\"}\n")
+    EXPECT_EQ(RunTvdbf("create " + t + " parentid,N,10 nodeid,N,10 keywords,C,60").status, 0);
+    EXPECT_EQ(RunTvdbf("append " + t,
+                       "{\"parentid\":0,\"nodeid\":1,\"keywords\":\"Caf\\u00e9\"}\n"
+                       "{\"parentid\":1,\"nodeid\":2,\"keywords\":\"beta\"}\n"
+                       "{\"parentid\":1,\"nodeid\":3,\"keywords\":\"Alpha\"}\n")
                   .status,
               0);
-    ToolRun r = Tool("index " + t + " NODEID,F,F,nodeid PARENTID,F,F,parentid LIST,F,F,keywords");
+    ToolRun r = RunTvdbf("index " + t + " NODEID,F,F,nodeid PARENTID,F,F,parentid LIST,F,F,keywords");
     EXPECT_EQ(r.status, 0) << r.out;
     return t;
   }
@@ -51,30 +34,30 @@ class TvdbfIndexTest : public IndexTest {
 
 TEST_F(TvdbfIndexTest, IndexKeysFindAndUpkeepThroughTheTool) {
   const std::string t = MakeTips();
-  EXPECT_THAT(Tool("info " + t).out, HasSubstr("production index: 1\n"));
-  EXPECT_EQ(Tool("keys " + t + " list").out, "3\tAlpha\n1\tCaf\xC3\xA9\n2\tbeta\n");
+  EXPECT_THAT(RunTvdbf("info " + t).out, HasSubstr("production index: 1\n"));
+  EXPECT_EQ(RunTvdbf("keys " + t + " list").out, "3\tAlpha\n1\tCaf\xC3\xA9\n2\tbeta\n");
   // Later commands keep the index current.
-  ASSERT_EQ(Tool("append " + t, "{\"parentid\":3,\"nodeid\":-4,\"keywords\":\"aa\"}\n").status, 0);
-  EXPECT_EQ(Tool("keys " + t + " NODEID").out, "4\t-4\n1\t1\n2\t2\n3\t3\n");
-  ASSERT_EQ(Tool("delete " + t + " 1").status, 0);
-  ASSERT_EQ(Tool("pack " + t).status, 0);
-  EXPECT_EQ(Tool("keys " + t + " LIST").out, "2\tAlpha\n3\taa\n1\tbeta\n");
-  ToolRun c = Tool("check " + t);
+  ASSERT_EQ(RunTvdbf("append " + t, "{\"parentid\":3,\"nodeid\":-4,\"keywords\":\"aa\"}\n").status, 0);
+  EXPECT_EQ(RunTvdbf("keys " + t + " NODEID").out, "4\t-4\n1\t1\n2\t2\n3\t3\n");
+  ASSERT_EQ(RunTvdbf("delete " + t + " 1").status, 0);
+  ASSERT_EQ(RunTvdbf("pack " + t).status, 0);
+  EXPECT_EQ(RunTvdbf("keys " + t + " LIST").out, "2\tAlpha\n3\taa\n1\tbeta\n");
+  ToolRun c = RunTvdbf("check " + t);
   EXPECT_EQ(c.status, 0) << c.out;
   EXPECT_EQ(c.out, "index ok: 3 tags, 3 records\n");
 
-  ToolRun f = Tool("find " + t + " LIST Al");
+  ToolRun f = RunTvdbf("find " + t + " LIST Al");
   EXPECT_EQ(f.status, 0);
   EXPECT_EQ(f.out, "{\"_recno\":2,\"_deleted\":false,\"PARENTID\":1,\"NODEID\":3,\"KEYWORDS\":\"Alpha\"}\n");
-  f = Tool("find " + t + " LIST Al --exact");
+  f = RunTvdbf("find " + t + " LIST Al --exact");
   EXPECT_EQ(f.status, 1);
   EXPECT_EQ(f.out, "not found\n");
-  EXPECT_EQ(Tool("find " + t + " PARENTID 3").out.substr(0, 12), "{\"_recno\":3,");
-  f = Tool("find " + t + " PARENT 3");
+  EXPECT_EQ(RunTvdbf("find " + t + " PARENTID 3").out.substr(0, 12), "{\"_recno\":3,");
+  f = RunTvdbf("find " + t + " PARENT 3");
   EXPECT_EQ(f.status, 1);
   EXPECT_THAT(f.out, HasSubstr("Invalid Index Order Specified"));
-  EXPECT_EQ(Tool("reindex " + t).status, 0);
-  EXPECT_EQ(Tool("check " + t).status, 0);
+  EXPECT_EQ(RunTvdbf("reindex " + t).status, 0);
+  EXPECT_EQ(RunTvdbf("check " + t).status, 0);
 }
 
 TEST_F(TvdbfIndexTest, CheckReportsEveryProblem) {
@@ -87,22 +70,22 @@ TEST_F(TvdbfIndexTest, CheckReportsEveryProblem) {
   WriteAll(Path("tips.mdx"), mdx);
   // And change record 3's keywords behind the index's back.
   auto dbf = ReadAll(t);
-  const std::size_t header = dbf[8] | (dbf[9] << 8), length = dbf[10] | (dbf[11] << 8);
+  const std::size_t header = Le16(dbf, 8), length = Le16(dbf, 10);
   dbf[header + 2 * length + 21] = 'Z';
   WriteAll(t, dbf);
-  ToolRun c = Tool("check " + t);
+  ToolRun c = RunTvdbf("check " + t);
   EXPECT_EQ(c.status, 1);
   EXPECT_EQ(c.out,
             "NODEID: node at page 4: key of record 1 out of order\n"
             "LIST: record 3 is entered under \"Alpha\", its key is \"Zlpha\"\n");
   // A file that cannot be opened is reported too.
   WriteAll(Path("tips.mdx"), std::vector<unsigned char>(100, 0));
-  c = Tool("check " + t);
+  c = RunTvdbf("check " + t);
   EXPECT_EQ(c.status, 1);
   EXPECT_THAT(c.out, HasSubstr("Unable to open index"));
   // "index" replaces the damaged file.
-  EXPECT_EQ(Tool("index " + t + " NODEID,F,F,nodeid").status, 0);
-  EXPECT_EQ(Tool("check " + t).status, 0);
+  EXPECT_EQ(RunTvdbf("index " + t + " NODEID,F,F,nodeid").status, 0);
+  EXPECT_EQ(RunTvdbf("check " + t).status, 0);
 }
 
 }  // namespace

@@ -1,21 +1,24 @@
 #include "io/file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <random>
 #include <string>
+
+#include "common/io_fault.h"
+#include "common/temp_dir.h"
 
 namespace tv {
 namespace {
 
+using testkit::IoFault;
+using testkit::ScopedIoFault;
+
 TEST(File, ReadWriteTruncateAndInjectedFaults) {
-  char dir[] = "/tmp/tvfileXXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string path = std::string(dir) + "/a.bin";
+  testkit::TempDir dir("tvfile");
+  std::string path = dir / "a.bin";
   File f;
   ASSERT_TRUE(f.Create(path));
   ASSERT_TRUE(f.WriteAt(4, "abcd", 4));
@@ -27,12 +30,12 @@ TEST(File, ReadWriteTruncateAndInjectedFaults) {
   ASSERT_TRUE(f.Truncate(5));
   EXPECT_EQ(f.Size(), 5);
 
-  int writes = 0;
-  CurrentIoFaults().before = [&](IoOp op, const std::string&) { return op == IoOp::kWrite && ++writes == 2 ? ENOSPC : 0; };
-  EXPECT_TRUE(f.WriteAt(0, "x", 1));
-  EXPECT_FALSE(f.WriteAt(0, "y", 1));
-  EXPECT_EQ(errno, ENOSPC);
-  CurrentIoFaults().before = nullptr;
+  {
+    ScopedIoFault fault(IoFault::Of(IoOp::kWrite).Nth(2).Error(ENOSPC));
+    EXPECT_TRUE(f.WriteAt(0, "x", 1));
+    EXPECT_FALSE(f.WriteAt(0, "y", 1));
+    EXPECT_EQ(errno, ENOSPC);
+  }
   EXPECT_TRUE(f.Sync());
 
   File other;
@@ -40,9 +43,7 @@ TEST(File, ReadWriteTruncateAndInjectedFaults) {
   ASSERT_TRUE(f.LockExclusive());
   EXPECT_FALSE(other.LockExclusive());  // a second open file description is refused
   EXPECT_EQ(errno, EWOULDBLOCK);
-  EXPECT_FALSE(File().Open(dir, File::Mode::kRead));  // a directory is no file
-  std::string cmd = std::string("rm -rf ") + dir;
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_FALSE(File().Open(dir.path(), File::Mode::kRead));  // a directory is no file
 }
 
 // With read-ahead on, every read must give the file's bytes whatever was
@@ -51,9 +52,8 @@ TEST(File, ReadWriteTruncateAndInjectedFaults) {
 // any window, writes inside, across and beyond the window, and truncations,
 // checked against a copy of the file kept in memory.
 TEST(File, ReadAheadAlwaysReadsWhatTheFileHolds) {
-  char dir[] = "/tmp/tvfileXXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string path = std::string(dir) + "/r.bin";
+  testkit::TempDir dir("tvfile");
+  const std::string path = dir / "r.bin";
   std::mt19937 rng(4242);
   std::string model(700 * 1024, '\0');
   for (char& c : model) c = static_cast<char>(rng());
@@ -96,14 +96,40 @@ TEST(File, ReadAheadAlwaysReadsWhatTheFileHolds) {
     }
   }
   // A failed write changes nothing that a read gives.
-  CurrentIoFaults().before = [](IoOp op, const std::string&) { return op == IoOp::kWrite ? EIO : 0; };
-  EXPECT_FALSE(f.WriteAt(10, "xyz", 3));
-  CurrentIoFaults().before = nullptr;
+  {
+    ScopedIoFault fault(IoFault::Of(IoOp::kWrite));
+    EXPECT_FALSE(f.WriteAt(10, "xyz", 3));
+  }
   char head[16];
   ASSERT_EQ(f.ReadAt(0, head, sizeof head), 16);
   EXPECT_EQ(std::string(head, 16), model.substr(0, 16));
-  std::string cmd = std::string("rm -rf ") + dir;
-  EXPECT_EQ(std::system(cmd.c_str()), 0);
+}
+
+// The test toolkit's injector: the chosen call of the chosen kind on the
+// chosen file fails, and the injector it replaced is back when it goes.
+TEST(File, ScopedFaultsFailTheChosenCallAndLeaveNothingBehind) {
+  testkit::TempDir dir("tvfile");
+  File a, b;
+  ASSERT_TRUE(a.Create(dir / "a.bin"));
+  ASSERT_TRUE(b.Create(dir / "b.bin"));
+  {
+    ScopedIoFault outer(IoFault::Of(IoOp::kSync));
+    {
+      ScopedIoFault inner(IoFault::Of(IoOp::kWrite).In("b.bin").Nth(2).Error(ENOSPC));
+      EXPECT_TRUE(a.WriteAt(0, "a", 1));
+      EXPECT_TRUE(b.WriteAt(0, "1", 1));
+      EXPECT_FALSE(b.WriteAt(1, "2", 1));
+      EXPECT_EQ(errno, ENOSPC);
+      EXPECT_TRUE(b.WriteAt(2, "3", 1));
+      EXPECT_TRUE(a.Sync()) << "the inner fault stands in for the outer one";
+      EXPECT_EQ(inner.matched(), 3);
+      EXPECT_TRUE(inner.hit());
+    }
+    EXPECT_FALSE(a.Sync());
+    EXPECT_TRUE(a.WriteAt(1, "a", 1));
+  }
+  EXPECT_FALSE(CurrentIoFaults().before);
+  EXPECT_TRUE(a.Sync());
 }
 
 }  // namespace

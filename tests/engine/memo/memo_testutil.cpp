@@ -1,24 +1,10 @@
 #include "memo_testutil.h"
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 
 namespace tv::memotest {
-
-TempDir::TempDir() {
-  char tmpl[] = "/tmp/tvmemoXXXXXX";
-  if (mkdtemp(tmpl)) path_ = tmpl;
-  EXPECT_FALSE(path_.empty());
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
-}
 
 std::string Fixture(const std::string& relative) {
   return std::string(TV_FIXTURES_DIR) + "/" + relative;

@@ -1,23 +1,10 @@
-// Small helpers shared by the memo tests: a scratch directory and whole-file
-// byte access.
+// Small helpers shared by the memo tests: fixture paths and whole-file byte
+// access (scratch directories come from common/temp_dir.h).
 #pragma once
 
 #include <string>
 
 namespace tv::memotest {
-
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 std::string Fixture(const std::string& relative);
 std::string ReadAll(const std::string& path);

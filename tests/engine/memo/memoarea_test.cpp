@@ -7,10 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "codepage/codepage.h"
+#include "common/io_fault.h"
+#include "common/temp_dir.h"
 #include "dbf/dbf_file.h"
 #include "dbf/workarea.h"
 #include "engine.h"
@@ -22,7 +26,9 @@ namespace {
 
 using memotest::Fixture;
 using memotest::ReadAll;
-using memotest::TempDir;
+using testkit::IoFault;
+using testkit::ScopedIoFault;
+using testkit::TempDir;
 
 constexpr int kText = 2;  // the memo field of the test table
 
@@ -30,16 +36,12 @@ class MemoAreaTest : public ::testing::Test {
  protected:
   void SetUp() override {
     Eng().errors.SetReportAtOnce(false);
-    InstallMemoHooks(Eng());
     table_ = dir_ / "tips.dbf";
     ASSERT_TRUE(CreateDbf(table_, 2, {{"NAME", 'C', 10, 0}, {"TEXT", 'M', 10, 0}})) << Eng().errors.Detail();
     memo_ = dir_ / (access((dir_ / "tips.dbt").c_str(), F_OK) == 0 ? "tips.dbt" : "tips.DBT");
     ASSERT_TRUE(Use(table_ + " EXCLUSIVE")) << Eng().errors.Detail();
   }
-  void TearDown() override {
-    CurrentIoFaults().before = nullptr;
-    CloseAllAreas();
-  }
+  void TearDown() override { CloseAllAreas(); }
 
   // Appends a record whose memo is `text`.
   void Add(const std::string& text, bool oem = false) {
@@ -202,12 +204,11 @@ TEST_F(MemoAreaTest, FailedPackLeavesTheOldFilesUsable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CurrentIoFaults().before = [&](IoOp op, const std::string& path) {
-      return op == c.op && path == c.path ? EIO : 0;
-    };
-    EXPECT_FALSE(PackMemoFile());
+    {
+      ScopedIoFault fault(IoFault::Of(c.op).In(c.path));
+      EXPECT_FALSE(PackMemoFile());
+    }
     EXPECT_NE(Eng().errors.Code(), 0);
-    CurrentIoFaults().before = nullptr;
     EXPECT_EQ(ReadAll(memo_), memo_before);
     EXPECT_EQ(ReadAll(table_), table_before);
     EXPECT_NE(access((dir_ / "tips.$$$").c_str(), F_OK), 0);
@@ -263,10 +264,32 @@ TEST_F(MemoAreaTest, TableWithoutMemoFileRefusesMemoOperations) {
   EXPECT_EQ(Eng().errors.Detail(), "PLAIN No Memo Field [PackMemofile]");
 }
 
+TEST_F(MemoAreaTest, TableWhoseMemoFileWouldNotOpenRefusesMemoOperations) {
+  Add("alpha");
+  CloseAllAreas();
+  ASSERT_EQ(unlink(memo_.c_str()), 0);
+  EXPECT_FALSE(Use(table_ + " EXCLUSIVE"));
+  EXPECT_NE(Eng().errors.Detail().find("Problem opening memo file"), std::string::npos);
+  // The table stays open, without its memo file.
+  std::string text;
+  const std::vector<std::pair<std::string, std::function<bool()>>> operations = {
+      {"CreateBlobStream", [&] { return ReadMemoText(kText, false, text); }},
+      {"Locate", [] { return Locate("TEXT", "alpha"); }},
+      {"PackMemofile", [] { return PackMemoFile(); }},
+      {"PackMemofile", [] { return Pack(); }},
+  };
+  for (const auto& [operation, run] : operations) {
+    SCOPED_TRACE(operation);
+    EXPECT_FALSE(run());
+    EXPECT_EQ(Eng().errors.Code(), 1019);
+    EXPECT_EQ(Eng().errors.Detail(), "TIPS No Memo Field [" + operation + "]");
+  }
+  EXPECT_TRUE(CloseArea());
+}
+
 TEST(MemoAreaFixtures, ReadsMemoFieldsOfOtherPrograms) {
   ScopedEngine engine;
   Eng().errors.SetReportAtOnce(false);
-  InstallMemoHooks(Eng());
   UseOptions read_only;
   read_only.read_only = true;
   ASSERT_TRUE(Use(Fixture("infused-dbf/dbase_8b.dbf"), nullptr, 0, read_only)) << Eng().errors.Detail();

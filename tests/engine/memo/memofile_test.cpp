@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "codepage/codepage.h"
+#include "common/io_fault.h"
+#include "common/temp_dir.h"
 #include "engine.h"
 #include "io/file.h"
 #include "memo/memorenumber.h"
@@ -22,7 +24,9 @@ namespace {
 
 using memotest::Fixture;
 using memotest::ReadAll;
-using memotest::TempDir;
+using testkit::IoFault;
+using testkit::ScopedIoFault;
+using testkit::TempDir;
 
 class MemoFileTest : public ::testing::Test {
  protected:
@@ -266,15 +270,16 @@ TEST_F(MemoFileTest, AFailedWriteLeavesTheFileEndToTheFile) {
   MemoFile f;
   ASSERT_TRUE(f.Open(path, 0x8B, true));
   ASSERT_EQ(WriteMemo(f, "first"), 1u);
-  CurrentIoFaults().before = [](IoOp op, const std::string&) { return op == IoOp::kWrite ? ENOSPC : 0; };
-  MemoStream s;
-  std::uint64_t block = 0;
-  ASSERT_TRUE(s.OpenWrite(f, false, block));
-  EXPECT_EQ(s.Write(std::string(2000, 'x').data(), 2000), 2000);
-  bool kept = true;
-  EXPECT_FALSE(s.Destroy(&kept));
-  EXPECT_FALSE(kept);
-  CurrentIoFaults().before = nullptr;
+  {
+    ScopedIoFault fault(IoFault::Of(IoOp::kWrite).Error(ENOSPC));
+    MemoStream s;
+    std::uint64_t block = 0;
+    ASSERT_TRUE(s.OpenWrite(f, false, block));
+    EXPECT_EQ(s.Write(std::string(2000, 'x').data(), 2000), 2000);
+    bool kept = true;
+    EXPECT_FALSE(s.Destroy(&kept));
+    EXPECT_FALSE(kept);
+  }
   EXPECT_EQ(ReadAll(path).size(), 512u + 13u);
   EXPECT_EQ(WriteMemo(f, "second"), 2u) << "right after the first memo";
   EXPECT_EQ(ReadMemo(f, 2), "second");

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/io_fault.h"
+#include "common/temp_dir.h"
 #include "engine.h"
 #include "io/file.h"
 #include "util/text.h"
@@ -17,20 +19,13 @@
 namespace tv {
 namespace {
 
+using testkit::IoFault;
+using testkit::ScopedIoFault;
+
 class CopyFileTest : public ::testing::Test {
  protected:
-  CopyFileTest() {
-    Eng().errors.SetReportAtOnce(false);
-    char pattern[] = "/tmp/tvcopyXXXXXX";
-    dir_ = mkdtemp(pattern) ? pattern : "";
-  }
-  ~CopyFileTest() override {
-    CurrentIoFaults().before = nullptr;
-    if (!dir_.empty()) {
-      EXPECT_EQ(std::system(("rm -rf " + dir_).c_str()), 0);
-    }
-  }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  CopyFileTest() { Eng().errors.SetReportAtOnce(false); }
+  std::string Path(const std::string& name) const { return dir_ / name; }
   static void Write(const std::string& path, const std::string& data) {
     std::ofstream(path, std::ios::binary) << data;
   }
@@ -48,11 +43,10 @@ class CopyFileTest : public ::testing::Test {
   }
 
   ScopedEngine scope_;
-  std::string dir_;
+  testkit::TempDir dir_{"tvcopy"};
 };
 
 TEST_F(CopyFileTest, CopiesEveryBlockAndKeepsTheModificationTime) {
-  ASSERT_FALSE(dir_.empty());
   // Three blocks and a bit, every byte value.
   std::string data;
   for (int i = 0; i < 65520 * 3 + 17; ++i) data += static_cast<char>(i * 7);
@@ -75,7 +69,7 @@ TEST_F(CopyFileTest, CopiesEveryBlockAndKeepsTheModificationTime) {
   EXPECT_EQ(Read(Path("empty")), "");
   // No printer device here: "PRN" is a file like any other.
   char* previous = getcwd(nullptr, 0);
-  ASSERT_EQ(chdir(dir_.c_str()), 0);
+  ASSERT_EQ(chdir(dir_.path().c_str()), 0);
   EXPECT_TRUE(CopyFile("tips.dbf", "PRN"));
   EXPECT_EQ(chdir(previous), 0);
   std::free(previous);
@@ -83,14 +77,17 @@ TEST_F(CopyFileTest, CopiesEveryBlockAndKeepsTheModificationTime) {
 }
 
 TEST_F(CopyFileTest, RefusesACopyOntoItself) {
-  ASSERT_FALSE(dir_.empty());
   const std::string src = Path("a.txt");
   Write(src, "keep me");
   ASSERT_EQ(mkdir(Path("sub").c_str(), 0700), 0);
   ASSERT_EQ(symlink(src.c_str(), Path("link").c_str()), 0);
   ASSERT_EQ(link(src.c_str(), Path("hard").c_str()), 0);
-  const std::string same[] = {
-      src, dir_ + "/sub/../a.txt", dir_ + "/./a.txt", dir_ + "//a.txt", Path("link"), Path("hard")};
+  const std::string same[] = {src,
+                              dir_.path() + "/sub/../a.txt",
+                              dir_.path() + "/./a.txt",
+                              dir_.path() + "//a.txt",
+                              Path("link"),
+                              Path("hard")};
   for (const std::string& dst : same) {
     EXPECT_FALSE(CopyFile(src, dst)) << dst;
     EXPECT_EQ(TakeError(),
@@ -99,21 +96,20 @@ TEST_F(CopyFileTest, RefusesACopyOntoItself) {
   }
   EXPECT_EQ(Read(src), "keep me");
   // A missing file named twice is refused the same way.
-  EXPECT_FALSE(CopyFile(Path("none"), dir_ + "/sub/../none"));
+  EXPECT_FALSE(CopyFile(Path("none"), dir_.path() + "/sub/../none"));
   EXPECT_EQ(Eng().errors.Code(), 220);
 }
 
 TEST_F(CopyFileTest, ReportsWhatCannotBeReadOrWritten) {
-  ASSERT_FALSE(dir_.empty());
   const std::string src = Path("a.txt"), missing = Path("missing.txt");
   Write(src, "data");
   struct Case {
     std::string source, destination, message;
   } cases[] = {
       {missing, Path("b.txt"), "Error # 2 (File not found)\r\nError reading " + missing},
-      {dir_, Path("b.txt"), "Error # 5 (File access denied)\r\nError reading " + dir_},
+      {dir_.path(), Path("b.txt"), "Error # 5 (File access denied)\r\nError reading " + dir_.path()},
       {src, Path("sub/b.txt"), "Error # 2 (File not found)\r\nError writing " + Path("sub/b.txt")},
-      {src, dir_, "Error # 5 (File access denied)\r\nError writing " + dir_},
+      {src, dir_.path(), "Error # 5 (File access denied)\r\nError writing " + dir_.path()},
   };
   for (const Case& c : cases) {
     EXPECT_FALSE(CopyFile(c.source, c.destination));
@@ -130,13 +126,10 @@ TEST_F(CopyFileTest, ReportsWhatCannotBeReadOrWritten) {
 }
 
 TEST_F(CopyFileTest, AFailedBlockWriteIsADiskWriteError) {
-  ASSERT_FALSE(dir_.empty());
   const std::string src = Path("a.txt"), dst = Path("b.txt");
   Write(src, std::string(65520 * 2, 'a'));
-  int writes = 0;
-  CurrentIoFaults().before = [&](IoOp op, const std::string& path) {
-    return op == IoOp::kWrite && path == dst && ++writes == 3 ? ENOSPC : 0;  // create, block 1, block 2
-  };
+  // The third write of the copy: its creation, block 1, block 2.
+  ScopedIoFault fault(IoFault::Of(IoOp::kWrite).In(dst).Nth(3).Error(ENOSPC));
   EXPECT_FALSE(CopyFile(src, dst));
   EXPECT_EQ(TakeError(), "Error # 101 (Disk write error (probable cause: Disk Full).)\r\nError writing " +
                              dst + " [CopyFile(" + src + "," + dst + ")]");

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 
+#include "common/temp_dir.h"
 #include "engine.h"
 #include "util/text.h"
 #include "util/times.h"
@@ -32,16 +31,14 @@ TEST(Text, ReplicateSpaceAndIif) {
 }
 
 TEST(Text, FileExistSeesFilesNotDirectories) {
-  char dir[] = "/tmp/tvtextXXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  std::string file = std::string(dir) + "/tips.dbf";
+  testkit::TempDir dir("tvtext");
+  std::string file = dir / "tips.dbf";
   EXPECT_FALSE(FileExist(file));
   std::ofstream(file) << "x";
   EXPECT_TRUE(FileExist(file));
-  EXPECT_FALSE(FileExist(dir));
+  EXPECT_FALSE(FileExist(dir.path()));
   EXPECT_FALSE(FileExist(""));
-  EXPECT_FALSE(FileExist(std::string(dir) + std::string("/tips.dbf\0x", 11)));
-  EXPECT_EQ(std::system(("rm -rf " + std::string(dir)).c_str()), 0);
+  EXPECT_FALSE(FileExist(dir.path() + std::string("/tips.dbf\0x", 11)));
 }
 
 TEST(Times, TimeNowReadsTheEngineClock) {

@@ -1,35 +1,31 @@
-// The index hooks: the table's moves in tag order, and the key upkeep that
-// Append, Replace, Pack and close run.
+// The table's index (IndexArea): the table's moves in tag order, and the key
+// upkeep that Append, Replace, FlushDbf, Pack and close run.
 //
-//   move            hook          tag operation
-//   GoTop           first         First            (count + 1 when empty)
-//   GoBottom        last          Last
-//   Skip(+n)        next          Next             (after-last at the end)
-//   Skip(-n)        prior         Prior            (before-first at the start)
-//   Append          new_keys      AppendNewKey     (AppendIndex per tag, rollback)
-//   Replace before  old_keys      SyncIndex, remember each tag's key
-//   Replace after   new_keys      CompareKeys      (RemoveKey + InsertKey)
-//   Pack            rebuild       Reindex
-//   FlushDbf        flush         Flush            (blocks held back, header)
-//   close           close         Close
+//   command         method          tag operation
+//   GoTop           First           First            (count + 1 when empty)
+//   GoBottom        Last            Last
+//   Skip(+n)        Next            Next             (after-last at the end)
+//   Skip(-n)        Prior           Prior            (before-first at the start)
+//   Append          NewKeys(true)   AppendNewKey     (AppendIndex per tag, rollback)
+//   Replace before  OldKeys         SyncIndex, remember each tag's key
+//   Replace after   NewKeys(false)  CompareKeys      (RemoveKey + InsertKey)
+//   Pack            Rebuild         Reindex
+//   FlushDbf        Flush           Flush            (blocks held back, header)
+//   close           Close           Close
 //
 // A move that starts from a record the table reached by record number (Go)
 // first puts the tag on that record's entry.
+#include "index/index_area.h"
+
 #include <unistd.h>
 
 #include "dbf/area_util.h"
 #include "engine.h"
 #include "errors/errors.h"
-#include "index/index_area.h"
 
 namespace tv {
 
 namespace {
-
-Tag* Current(WorkArea& area, IndexArea*& ix) {
-  ix = IndexOf(area);
-  return ix ? CurrentTagOf(*ix) : nullptr;
-}
 
 std::int32_t EndOf(const WorkArea& area) {
   return area.rec_count + 1;
@@ -63,87 +59,12 @@ Aligned Align(WorkArea& area, IndexArea& ix, Tag& tag) {
   return step == Step::kEntry ? Aligned::kOnSuccessor : Aligned::kAtEnd;
 }
 
-bool Active(WorkArea& area) {
-  IndexArea* ix;
-  return Current(area, ix) != nullptr;
-}
-
-std::int32_t First(WorkArea& area) {
-  IndexArea* ix;
-  Tag* tag = Current(area, ix);
-  return tag ? RecordOf(area, *tag, ix->index.First(*tag), "_FindFirstRec") : EndOf(area);
-}
-
-std::int32_t Last(WorkArea& area) {
-  IndexArea* ix;
-  Tag* tag = Current(area, ix);
-  return tag ? RecordOf(area, *tag, ix->index.Last(*tag), "_FindLastRec") : EndOf(area);
-}
-
-std::int32_t Next(WorkArea& area) {
-  IndexArea* ix;
-  Tag* tag = Current(area, ix);
-  if (!tag) return EndOf(area);
-  switch (Align(area, *ix, *tag)) {
-    case Aligned::kOnSuccessor:
-      return RecordOf(area, *tag, Step::kEntry, "_FindNextRec");
-    case Aligned::kAtEnd:
-    case Aligned::kError:
-      tag->after_last = true;
-      return EndOf(area);
-    case Aligned::kOnRecord:
-      break;
-  }
-  return RecordOf(area, *tag, ix->index.Next(*tag), "_FindNextRec");
-}
-
-std::int32_t Prior(WorkArea& area) {
-  IndexArea* ix;
-  Tag* tag = Current(area, ix);
-  if (!tag) return 0;
-  if (Align(area, *ix, *tag) == Aligned::kError) {
-    tag->before_first = true;
-    return 0;
-  }
-  Step step = ix->index.Prior(*tag);
-  return step == Step::kEntry ? RecordOf(area, *tag, step, "_FindPriorRec") : 0;
-}
-
-bool AtEnd(WorkArea& area) {
-  IndexArea* ix;
-  Tag* tag = Current(area, ix);
-  return !tag || tag->after_last;
-}
-
-bool AtBegin(WorkArea& area) {
-  IndexArea* ix;
-  Tag* tag = Current(area, ix);
-  return !tag || tag->before_first;
-}
-
 // The current tag on the current record's (new) entry, quietly.
 void Reposition(WorkArea& area, IndexArea& ix) {
   Tag* tag = CurrentTagOf(ix);
   if (!tag) return;
   tag->before_first = tag->after_last = true;
   Align(area, ix, *tag);
-}
-
-// By Replace before the write, with the stored record in the buffers.
-bool OldKeys(WorkArea& area) {
-  IndexArea* ix = IndexOf(area);
-  if (!ix) return true;
-  if (Tag* tag = CurrentTagOf(*ix); tag && !SyncIndex(area, *ix, *tag)) return false;
-  const int count = ix->index.TagCount();
-  ix->old_keys.assign(static_cast<std::size_t>(count), std::string());
-  ix->old_in.assign(static_cast<std::size_t>(count), false);
-  for (int n = 1; n <= count; ++n) {
-    bool in = false;
-    if (!RecordKey(*ix, *ix->index.GetTag(n), ix->old_keys[static_cast<std::size_t>(n - 1)], in))
-      return false;
-    ix->old_in[static_cast<std::size_t>(n - 1)] = in;
-  }
-  return true;
 }
 
 // AppendNewKey: the new record's key into every tag; on a failure the keys
@@ -238,54 +159,103 @@ bool CompareKeys(WorkArea& area, IndexArea& ix) {
   return ok;
 }
 
-bool NewKeys(WorkArea& area, bool appended) {
-  IndexArea* ix = IndexOf(area);
-  if (!ix) return true;
-  return appended ? AppendNewKey(area, *ix) : CompareKeys(area, *ix);
+}  // namespace
+
+bool IndexArea::Active() {
+  return CurrentTagOf(*this) != nullptr;
 }
 
-bool FlushHook(WorkArea& area) {
-  IndexArea* ix = IndexOf(area);
-  return !ix || ix->index.Flush();
+std::int32_t IndexArea::First() {
+  Tag* tag = CurrentTagOf(*this);
+  return tag ? RecordOf(table, *tag, index.First(*tag), "_FindFirstRec") : EndOf(table);
 }
 
-void CloseHook(WorkArea& area) {
-  CloseIndexOn(area);
+std::int32_t IndexArea::Last() {
+  Tag* tag = CurrentTagOf(*this);
+  return tag ? RecordOf(table, *tag, index.Last(*tag), "_FindLastRec") : EndOf(table);
+}
+
+std::int32_t IndexArea::Next() {
+  Tag* tag = CurrentTagOf(*this);
+  if (!tag) return EndOf(table);
+  switch (Align(table, *this, *tag)) {
+    case Aligned::kOnSuccessor:
+      return RecordOf(table, *tag, Step::kEntry, "_FindNextRec");
+    case Aligned::kAtEnd:
+    case Aligned::kError:
+      tag->after_last = true;
+      return EndOf(table);
+    case Aligned::kOnRecord:
+      break;
+  }
+  return RecordOf(table, *tag, index.Next(*tag), "_FindNextRec");
+}
+
+std::int32_t IndexArea::Prior() {
+  Tag* tag = CurrentTagOf(*this);
+  if (!tag) return 0;
+  if (Align(table, *this, *tag) == Aligned::kError) {
+    tag->before_first = true;
+    return 0;
+  }
+  Step step = index.Prior(*tag);
+  return step == Step::kEntry ? RecordOf(table, *tag, step, "_FindPriorRec") : 0;
+}
+
+bool IndexArea::AtEnd() {
+  Tag* tag = CurrentTagOf(*this);
+  return !tag || tag->after_last;
+}
+
+bool IndexArea::AtBegin() {
+  Tag* tag = CurrentTagOf(*this);
+  return !tag || tag->before_first;
+}
+
+// By Replace before the write, with the stored record in the buffers.
+bool IndexArea::OldKeys() {
+  if (Tag* tag = CurrentTagOf(*this); tag && !SyncIndex(table, *this, *tag)) return false;
+  const int count = index.TagCount();
+  old_keys.assign(static_cast<std::size_t>(count), std::string());
+  old_in.assign(static_cast<std::size_t>(count), false);
+  for (int n = 1; n <= count; ++n) {
+    bool in = false;
+    if (!RecordKey(*this, *index.GetTag(n), old_keys[static_cast<std::size_t>(n - 1)], in)) return false;
+    old_in[static_cast<std::size_t>(n - 1)] = in;
+  }
+  return true;
+}
+
+bool IndexArea::NewKeys(bool appended) {
+  return appended ? AppendNewKey(table, *this) : CompareKeys(table, *this);
+}
+
+bool IndexArea::Flush() {
+  return index.Flush();
+}
+
+bool IndexArea::Close() {
+  return index.Close();
 }
 
 // After Pack every record may have a new number. When the rebuild fails the
 // old file no longer fits the table: it is removed and the production-index
-// flag cleared, so that no later open trusts it.
-bool Rebuild(WorkArea& area) {
+// flag cleared, so that no later open trusts it. ReindexArea reopens the
+// file into a new IndexArea (or leaves the table without one): this object is
+// gone once it returns, and only `area` is used after it.
+bool IndexArea::Rebuild() {
+  WorkArea& area = table;
   if (ReindexArea(area)) return true;
   const int code = Eng().errors.Code();
   const std::string detail = Eng().errors.Detail();
-  if (IndexArea* ix = IndexOf(area)) {
-    std::string path = ix->path;
+  if (IndexArea* reopened = IndexOf(area)) {
+    const std::string file_path = reopened->path;
     CloseIndexOn(area);
-    ::unlink(path.c_str());
+    ::unlink(file_path.c_str());
   }
   if (CurrentTable() == &area) SetProductionIndexFlag(false);
   RaiseError(code ? code : 254, detail);
   return false;
-}
-
-}  // namespace
-
-void InstallIndexHooks(Engine& engine) {
-  IndexHooks& h = engine.index_hooks;
-  h.active = Active;
-  h.first = First;
-  h.last = Last;
-  h.next = Next;
-  h.prior = Prior;
-  h.at_end = AtEnd;
-  h.at_begin = AtBegin;
-  h.old_keys = OldKeys;
-  h.new_keys = NewKeys;
-  h.flush = FlushHook;
-  h.close = CloseHook;
-  h.rebuild = Rebuild;
 }
 
 }  // namespace tv
