@@ -30,8 +30,8 @@ class DirectoryTest : public ComponentTest, public ::testing::WithParamInterface
   // Every file under the scratch directory, relative to it.
   std::set<std::string> FilesWritten() const {
     std::set<std::string> files;
-    for (const auto& e : std::filesystem::recursive_directory_iterator(dir_)) {
-      if (e.is_regular_file()) files.insert(e.path().lexically_relative(dir_).string());
+    for (const auto& e : std::filesystem::recursive_directory_iterator(dir_.path())) {
+      if (e.is_regular_file()) files.insert(e.path().lexically_relative(dir_.path()).string());
     }
     return files;
   }

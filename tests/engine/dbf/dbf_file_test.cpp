@@ -4,6 +4,7 @@
 #include "common/le_bytes.h"
 #include "dbf_test_util.h"
 #include "io/file.h"
+#include "common/fixtures.h"
 
 namespace tv::testing {
 namespace {
@@ -203,6 +204,7 @@ TEST_F(DbfTest, TooWideNumberIsStoredAsStarsAndReadsAsZero) {
 // ---- Tables written by other programs ----------------------------------------
 
 TEST_F(DbfTest, ReadsDbase2) {
+  TV_SKIP_WITHOUT_FIXTURES();
   CopyFixture("infused-dbf/dbase_02.dbf", "d2.dbf");
   ASSERT_TRUE(Use(Path("d2.dbf"))) << Message();
   EXPECT_EQ(RecCount(), 9);
@@ -216,6 +218,7 @@ TEST_F(DbfTest, ReadsDbase2) {
 }
 
 TEST_F(DbfTest, ReadsDbase3WithDuplicateFieldNames) {
+  TV_SKIP_WITHOUT_FIXTURES();
   CopyFixture("infused-dbf/dbase_03.dbf", "d3.dbf");
   ASSERT_TRUE(Use(Path("d3.dbf"))) << Message();
   EXPECT_EQ(RecCount(), 14);
@@ -225,6 +228,7 @@ TEST_F(DbfTest, ReadsDbase3WithDuplicateFieldNames) {
 }
 
 TEST_F(DbfTest, ReadsDbase4WithMemo) {
+  TV_SKIP_WITHOUT_FIXTURES();
   CopyFixture("infused-dbf/dbase_8b.dbf", "d4.dbf");
   CopyFixture("infused-dbf/dbase_8b.dbt", "d4.dbt");
   ASSERT_TRUE(Use(Path("d4.dbf"))) << Message();
@@ -237,6 +241,7 @@ TEST_F(DbfTest, ReadsDbase4WithMemo) {
 }
 
 TEST_F(DbfTest, ReadsJdbfTable) {
+  TV_SKIP_WITHOUT_FIXTURES();
   CopyFixture("jdbfdriver/TEST.DBF", "TEST.DBF");
   ASSERT_TRUE(Use(Path("TEST.DBF"))) << Message();
   ASSERT_EQ(RecCount(), 3);
@@ -245,6 +250,7 @@ TEST_F(DbfTest, ReadsJdbfTable) {
 }
 
 TEST_F(DbfTest, Level7AutoincrementFieldIsRefused) {
+  TV_SKIP_WITHOUT_FIXTURES();
   CopyFixture("infused-dbf/dbase_8c.dbf", "d7.dbf");
   EXPECT_FALSE(Use(Path("d7.dbf")));
   EXPECT_EQ(Code(), 211);

@@ -69,10 +69,10 @@ TEST_F(TvdbfTest, FailuresAndUsage) {
 TEST_F(TvdbfTest, TableInADirectoryNamedWithOptionWords) {
   std::filesystem::create_directory(Path("Old alias Exclusive notes"));
   const std::string t = "'" + Path("Old alias Exclusive notes/t.dbf") + "'";
-  ASSERT_EQ(Tool("create " + t + " name,C,8").status, 0);
-  ToolRun a = Tool("append " + t, "{\"name\":\"a\"}\n");
+  ASSERT_EQ(RunTvdbf("create " + t + " name,C,8").status, 0);
+  ToolRun a = RunTvdbf("append " + t, "{\"name\":\"a\"}\n");
   ASSERT_EQ(a.status, 0) << a.out;
-  EXPECT_EQ(Tool("dump " + t).out, "{\"_recno\":1,\"_deleted\":false,\"NAME\":\"a\"}\n");
+  EXPECT_EQ(RunTvdbf("dump " + t).out, "{\"_recno\":1,\"_deleted\":false,\"NAME\":\"a\"}\n");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "common/io_fault.h"
 #include "entry_table_util.h"
 #include "io/file.h"
+#include "common/fixtures.h"
 
 namespace tv::testing {
 namespace {
@@ -203,6 +204,7 @@ TEST_F(BuildTest, ADamagedIndexIsRefusedNotRebuilt) {
 }
 
 TEST_F(BuildTest, AnotherProgramsIndexOpensAndNavigates) {
+  TV_SKIP_WITHOUT_FIXTURES();
   for (const char* name : {"TEST.DBF", "TEST.MDX"})
     WriteAll(Path(name), ReadAll(std::string(TV_FIXTURES_DIR) + "/jdbfdriver/" + name));
   ASSERT_TRUE(Select(1) && Use(Path("TEST.DBF") + " EXCLUSIVE"));

@@ -4,6 +4,7 @@
 
 #include "common/le_bytes.h"
 #include "index_test_util.h"
+#include "common/fixtures.h"
 
 namespace tv::testing {
 namespace {
@@ -170,6 +171,7 @@ TEST_F(MdxFileTest, TagEntriesAreReplacedByTheirWholeName) {
 }
 
 TEST_F(MdxFileTest, ReadsAnIndexWrittenByAnotherProgram) {
+  TV_SKIP_WITHOUT_FIXTURES();
   MemKeySource src;
   src.fields = {{"TEST1", 'C', 50}, {"TEST2", 'N', 10}};
   src.Append({"test1", "10"});

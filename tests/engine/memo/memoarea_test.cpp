@@ -20,6 +20,7 @@
 #include "engine.h"
 #include "io/file.h"
 #include "memo_testutil.h"
+#include "common/fixtures.h"
 
 namespace tv {
 namespace {
@@ -288,6 +289,7 @@ TEST_F(MemoAreaTest, TableWhoseMemoFileWouldNotOpenRefusesMemoOperations) {
 }
 
 TEST(MemoAreaFixtures, ReadsMemoFieldsOfOtherPrograms) {
+  TV_SKIP_WITHOUT_FIXTURES();
   ScopedEngine engine;
   Eng().errors.SetReportAtOnce(false);
   UseOptions read_only;

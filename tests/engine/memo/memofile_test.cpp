@@ -18,6 +18,7 @@
 #include "memo/memostream.h"
 #include "memo/memotext.h"
 #include "memo_testutil.h"
+#include "common/fixtures.h"
 
 namespace tv {
 namespace {
@@ -104,6 +105,7 @@ TEST_F(MemoFileTest, MemoPathFollowsTableKindAndCase) {
 }
 
 TEST_F(MemoFileTest, ReadsDbase4MemosOfOtherPrograms) {
+  TV_SKIP_WITHOUT_FIXTURES();
   MemoFile small;
   ASSERT_TRUE(small.Open(Fixture("infused-dbf/dbase_8b.dbt"), 0x8B, false));
   EXPECT_EQ(small.block_size(), 512u);
@@ -123,6 +125,7 @@ TEST_F(MemoFileTest, ReadsDbase4MemosOfOtherPrograms) {
 }
 
 TEST_F(MemoFileTest, ReadsDbase3MemosUpToTheir1A) {
+  TV_SKIP_WITHOUT_FIXTURES();
   MemoFile f;
   ASSERT_TRUE(f.Open(Fixture("infused-dbf/dbase_83.dbt"), 0x83, false));
   std::string raw = ReadAll(Fixture("infused-dbf/dbase_83.dbt"));
