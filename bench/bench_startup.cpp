@@ -32,8 +32,8 @@
 #include "platform/dialogs.h"
 #include "store/entrytable.h"
 #include "tree/datatree.h"
-#include "ui/application.h"
 #include "tvbench/entry_writer.h"
+#include "ui/application.h"
 #include "ui/mainform.h"
 
 namespace fs = std::filesystem;
@@ -92,8 +92,8 @@ Started StartOnce(const fs::path& dir, int expected_nodes) {
   QCoreApplication::processEvents();
   s.seconds = Seconds(t0, Clock::now());
   if (!w->StartUp().Started() || !dialogs.messages.isEmpty())
-    throw std::runtime_error("start-up in " + dir.string() + " failed: " +
-                             dialogs.messages.join(QLatin1Char('|')).toStdString());
+    throw std::runtime_error("start-up in " + dir.string() +
+                             " failed: " + dialogs.messages.join(QLatin1Char('|')).toStdString());
   int nodes = 0;
   for (QTreeWidgetItemIterator it(w->tv()); *it; ++it) ++nodes;
   if (nodes != expected_nodes)
@@ -188,13 +188,13 @@ int main(int argc, char** argv) {
       std::any_of(sizes.begin(), sizes.end(), [](int n) { return n < 1; }))
     return Usage();
 
-  const fs::path seed_root =
-      fs::path(fs::exists("/dev/shm") ? "/dev/shm" : work_dir) / ("tipvault-bench-startup-" + std::to_string(::getpid()));
+  const fs::path seed_root = fs::path(fs::exists("/dev/shm") ? "/dev/shm" : work_dir) /
+                             ("tipvault-bench-startup-" + std::to_string(::getpid()));
   const fs::path run_dir = fs::path(work_dir) / "bench-startup-run";
   const Scenario scenarios[] = {{"table", false, true}, {"cache", true, true}, {"noindex", true, false}};
 
-  std::printf("%9s %-8s %5s %10s %10s %10s %12s %8s\n", "entries", "start", "runs", "median s", "min s", "max s",
-              "raw read s", "ratio");
+  std::printf("%9s %-8s %5s %10s %10s %10s %12s %8s\n", "entries", "start", "runs", "median s", "min s",
+              "max s", "raw read s", "ratio");
   int status = 0;
   try {
     for (const int n : sizes) {
@@ -203,7 +203,8 @@ int main(int argc, char** argv) {
       const fs::path seed = seed_root / ("seed-" + std::to_string(n));
       fs::create_directories(seed);
       WriteTable(seed, tvbench::Generate(n, 20260912).entries);
-      const std::string cache_name = fs::path(StartOnce(seed, n + 1).cache_file.toStdString()).filename().string();
+      const std::string cache_name =
+          fs::path(StartOnce(seed, n + 1).cache_file.toStdString()).filename().string();
 
       std::map<std::string, std::vector<double>> start, raw;
       for (int r = 0; r < runs; ++r) {

@@ -1,6 +1,5 @@
 #include "tipvault_target.h"
 
-
 #include "component/tzdbf.h"
 #include "engine.h"
 #include "entry_writer.h"

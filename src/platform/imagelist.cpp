@@ -57,7 +57,8 @@ const ImageSpec kImages[] = {
 // shows a node's selected image.
 class SelectedImageEngine : public QIconEngine {
  public:
-  SelectedImageEngine(QIcon normal, QIcon selected) : normal_(std::move(normal)), selected_(std::move(selected)) {}
+  SelectedImageEngine(QIcon normal, QIcon selected)
+      : normal_(std::move(normal)), selected_(std::move(selected)) {}
   void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
     if (mode == QIcon::Selected)
       selected_.paint(painter, rect, Qt::AlignCenter, QIcon::Normal, state);
@@ -65,7 +66,8 @@ class SelectedImageEngine : public QIconEngine {
       normal_.paint(painter, rect, Qt::AlignCenter, mode, state);
   }
   QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
-    return mode == QIcon::Selected ? selected_.pixmap(size, QIcon::Normal, state) : normal_.pixmap(size, mode, state);
+    return mode == QIcon::Selected ? selected_.pixmap(size, QIcon::Normal, state)
+                                   : normal_.pixmap(size, mode, state);
   }
   QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
     return mode == QIcon::Selected ? selected_.actualSize(size, QIcon::Normal, state)

@@ -15,12 +15,14 @@ constexpr QByteArrayView kRaise = "raise\n";
 
 QString SingleInstance::SocketPath(const QString& key) {
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  if (!runtime.isEmpty() && QFileInfo(runtime).isDir()) return runtime + QLatin1Char('/') + key + QStringLiteral(".instance");
+  if (!runtime.isEmpty() && QFileInfo(runtime).isDir())
+    return runtime + QLatin1Char('/') + key + QStringLiteral(".instance");
   return QDir::tempPath() + QLatin1Char('/') + key + QLatin1Char('-') + QString::number(::geteuid()) +
          QStringLiteral(".instance");
 }
 
-SingleInstance::SingleInstance(const QString& key, QObject* parent) : QObject(parent), name_(SocketPath(key)) {}
+SingleInstance::SingleInstance(const QString& key, QObject* parent)
+    : QObject(parent), name_(SocketPath(key)) {}
 
 SingleInstance::~SingleInstance() = default;
 

@@ -3,13 +3,12 @@
 // tree node.
 #pragma once
 
+#include <QString>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <QString>
 
 #include "component/tzdbf.h"
 #include "store/entry.h"

@@ -5,8 +5,8 @@
 namespace tv {
 
 enum class Page {
-  Text = 0,              // a plain-text tip
-  Web = 1,               // an HTML tip in the web view
+  Text = 0,  // a plain-text tip
+  Web = 1,   // an HTML tip in the web view
   Preferences = 2,
   Help = 3,
   TreeTop = 4,           // the top node, and the loading page at start

@@ -50,7 +50,6 @@ class Settings {
   // unlocks.
   void StoreSwitch(const std::string& field, const std::string& value);
 
-
  private:
   TTzDbf dbf_;
 };

@@ -13,9 +13,9 @@
 #include "platform/webview.h"
 #include "store/entry.h"
 #include "store/entrytable.h"
-#include "tree/nodedata.h"
 #include "store/programstate.h"
 #include "tree/folderpage.h"
+#include "tree/nodedata.h"
 #include "util/text.h"
 
 namespace tv {

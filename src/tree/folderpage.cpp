@@ -13,8 +13,8 @@
 #include "platform/ansi.h"
 #include "store/entry.h"
 #include "store/entrytable.h"
-#include "tree/nodedata.h"
 #include "store/settings.h"
+#include "tree/nodedata.h"
 #include "tree/treewidget.h"
 #include "util/text.h"
 

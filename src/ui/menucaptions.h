@@ -18,11 +18,11 @@
 //   -  anything else: nothing changes
 #pragma once
 
-#include "store/page.h"
-
 #include <QString>
 #include <array>
 #include <optional>
+
+#include "store/page.h"
 
 namespace tv {
 

@@ -11,8 +11,8 @@
 
 #include "platform/dialogs.h"
 #include "store/entrytable.h"
-#include "tree/nodedata.h"
 #include "store/programstate.h"
+#include "tree/nodedata.h"
 
 namespace tv {
 
@@ -55,7 +55,8 @@ MenuFacts MenuCaptions::Gather() {
       if (f.record_found) {
         f.is_tip = entries_.Dbf().FieldGetBool("is_tip");
         f.is_folder = entries_.Dbf().FieldGetBool("is_folder");
-        f.folder_with_children = node->childCount() > 0 && entries_.Check_If_Folder(RefOf(node), state_.TreeTopName);
+        f.folder_with_children =
+            node->childCount() > 0 && entries_.Check_If_Folder(RefOf(node), state_.TreeTopName);
       }
       break;
     }

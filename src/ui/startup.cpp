@@ -1,5 +1,8 @@
 #include "ui/startup.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDate>
 #include <QFile>
@@ -10,8 +13,6 @@
 #include <QWidget>
 #include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "engine.h"
 #include "platform/ansi.h"
@@ -168,11 +169,13 @@ void Startup::KeepOrphanMemo() {
     const int error = RenameNoReplace(File("tips.dbt"), name);
     if (error == EEXIST) continue;
     if (error == 0)
-      dialogs_.ShowMessage(QStringLiteral("Data File tips.dbf not found...\rThe memo file tips.dbt was kept as ") +
-                           QFileInfo(name).fileName());
+      dialogs_.ShowMessage(
+          QStringLiteral("Data File tips.dbf not found...\rThe memo file tips.dbt was kept as ") +
+          QFileInfo(name).fileName());
     else
-      dialogs_.ShowMessage(QStringLiteral("Data File tips.dbf not found...\rUnable to keep tips.dbt\rError : ") +
-                           QString::number(error));
+      dialogs_.ShowMessage(
+          QStringLiteral("Data File tips.dbf not found...\rUnable to keep tips.dbt\rError : ") +
+          QString::number(error));
     return;
   }
 }

@@ -10,9 +10,9 @@
 #include <array>
 
 #include "store/entrytable.h"
-#include "tree/nodedata.h"
 #include "store/programstate.h"
 #include "store/settings.h"
+#include "tree/nodedata.h"
 
 namespace tv {
 namespace {

@@ -21,11 +21,11 @@
 #include "platform/imagelist.h"
 #include "platform/pagedir.h"
 #include "platform/webview.h"
+#include "store/page.h"
 #include "store/settings.h"
 #include "tree/entrydisplay.h"
 #include "tree/folderpage.h"
 #include "tree/treewidget.h"
-#include "store/page.h"
 #include "ui/application.h"
 #include "ui/menucaptions.h"
 #include "ui/menuupdater.h"
@@ -173,7 +173,9 @@ void EntryDisplayTest::folderAttributes() {
   Click(*w, Node(w->tv(), QStringLiteral("Docs")));
   QCOMPARE(w->pc()->currentIndex(), PageIndex(Page::FolderAttributes));
   // A selected folder is drawn open (image 2), an unselected one closed (1).
-  const auto image = [](const QIcon& icon, QIcon::Mode mode) { return icon.pixmap(QSize(16, 16), mode).toImage(); };
+  const auto image = [](const QIcon& icon, QIcon::Mode mode) {
+    return icon.pixmap(QSize(16, 16), mode).toImage();
+  };
   const QIcon docs_icon = Node(w->tv(), QStringLiteral("Docs"))->icon(0);
   QVERIFY(image(w->Images().Icon(1), QIcon::Normal) != image(w->Images().Icon(2), QIcon::Normal));
   QCOMPARE(image(docs_icon, QIcon::Selected), image(w->Images().Icon(2), QIcon::Normal));

@@ -6,8 +6,8 @@
 
 #include "store/entry.h"
 #include "store/errorreport.h"
-#include "tree/nodedata.h"
 #include "store/posinfile.h"
+#include "tree/nodedata.h"
 #include "tree/nodetree.h"
 
 using namespace tv;

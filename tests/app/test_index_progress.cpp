@@ -11,8 +11,8 @@
 #include "app_fixture.h"
 #include "component/tzdbf.h"
 #include "platform/notice.h"
-#include "ui/indexprogress.h"
 #include "ui/application.h"
+#include "ui/indexprogress.h"
 
 using namespace tv;
 using tvtest::Folder;
@@ -80,12 +80,13 @@ void IndexProgressTest::buildAtOpen_data() {
   QTest::addColumn<QStringList>("tags");
   QTest::addColumn<bool>("opens");
   QTest::addColumn<int>("steps");
-  const QStringList entry_tags = {"NODEID,F,F,nodeid", "", "PARENTID,F,F,parentid", "", "LIST,F,F,keywords", ""};
+  const QStringList entry_tags = {"NODEID,F,F,nodeid", "", "PARENTID,F,F,parentid", "",
+                                  "LIST,F,F,keywords", ""};
   // Every tag runs its 100 steps, also one that fails; the build then fails
   // and so does the open.
   QTest::newRow("the entry table's three tags") << entry_tags << true << 300;
-  QTest::newRow("a tag that fails") << QStringList{"NODEID,F,F,nodeid", "", "BAD,F,F,nosuchfield", ""} << false
-                                    << 200;
+  QTest::newRow("a tag that fails") << QStringList{"NODEID,F,F,nodeid", "", "BAD,F,F,nosuchfield", ""}
+                                    << false << 200;
 }
 
 void IndexProgressTest::buildAtOpen() {

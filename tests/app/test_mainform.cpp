@@ -15,11 +15,11 @@
 
 #include "platform/dialogs.h"
 #include "store/entrytable.h"
+#include "store/page.h"
 #include "store/settings.h"
 #include "tree/datatree.h"
 #include "tree/treebuild.h"
 #include "tree/treecache.h"
-#include "store/page.h"
 #include "ui/application.h"
 #include "ui/mainform.h"
 #include "util/dates.h"
@@ -32,7 +32,7 @@ namespace {
 class ScriptedDialogs : public Dialogs {
  public:
   std::deque<Answer> answers;
-  QStringList messages;  // every text shown, in order
+  QStringList messages;           // every text shown, in order
   std::function<void()> on_show;  // runs as each box shows
   void ShowMessage(const QString& text) override {
     messages << text;
@@ -238,7 +238,8 @@ void MainformTest::firstStartInEmptyDirectory() {
     QVERIFY2(w.StartUp().Started(), qPrintable(dialogs.messages.join('|')));
     for (const char* f : {"tips.dbf", "tips.dbt", "tips.mdx", "sysvar.dbf"})
       QVERIFY2(QFile::exists(dir.filePath(QLatin1String(f))), f);
-    for (const char* tag : {"NODEID", "PARENTID", "LIST"}) QVERIFY2(w.Entries().Dbf().SetOrderToTag(tag), tag);
+    for (const char* tag : {"NODEID", "PARENTID", "LIST"})
+      QVERIFY2(w.Entries().Dbf().SetOrderToTag(tag), tag);
     QCOMPARE(w.tv()->topLevelItemCount(), 1);
     QCOMPARE(w.tv()->topLevelItem(0)->text(0), QStringLiteral("My-Data"));
     QCOMPARE(w.tv()->topLevelItem(0)->childCount(), 0);

@@ -8,8 +8,8 @@
 #include <random>
 
 #include "store/entry.h"
-#include "tree/nodedata.h"
 #include "store/posinfile.h"
+#include "tree/nodedata.h"
 #include "tree/treebuild.h"
 #include "tree/treecache.h"
 #include "tree/treewidget.h"

@@ -12,9 +12,9 @@
 #include <QToolButton>
 
 #include "app_fixture.h"
-#include "tree/datatree.h"
-#include "store/settings.h"
 #include "store/page.h"
+#include "store/settings.h"
+#include "tree/datatree.h"
 #include "ui/application.h"
 #include "ui/viewtoggles.h"
 
@@ -214,7 +214,8 @@ void ViewTogglesTest::refreshTree() {
 void ViewTogglesTest::secondRefreshDuringARebuild() {
   QTemporaryDir dir;
   std::vector<Entry> entries;
-  for (int i = 1; i <= 3000; ++i) entries.push_back(Folder(i, i <= 30 ? 0 : 1 + i % 30, "F" + std::to_string(i)));
+  for (int i = 1; i <= 3000; ++i)
+    entries.push_back(Folder(i, i <= 30 ? 0 : 1 + i % 30, "F" + std::to_string(i)));
   WriteEntries(dir.path(), entries);
   Started w(dir.path());
   auto* refresh = w->findChild<QToolButton*>(QStringLiteral("refreshtreetoolbutton"));
@@ -243,7 +244,9 @@ void ViewTogglesTest::splitterStoresTheTreeWidth() {
   Started w(dir.path());
   auto* splitter = w->findChild<QSplitter*>(QStringLiteral("Splitter1"));
   QSplitterHandle* handle = splitter->handle(1);
-  const auto stored = [&] { return QString::fromStdString(StoredField(sysvar, "sp_width")).trimmed().toInt(); };
+  const auto stored = [&] {
+    return QString::fromStdString(StoredField(sysvar, "sp_width")).trimmed().toInt();
+  };
   const int before = stored();
   const QPoint grip = handle->rect().center();
   QTest::mousePress(handle, Qt::LeftButton, {}, grip);

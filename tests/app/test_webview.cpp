@@ -15,8 +15,8 @@
 
 #include "app_fixture.h"
 #include "platform/webview.h"
-#include "tree/entrydisplay.h"
 #include "store/page.h"
+#include "tree/entrydisplay.h"
 #include "ui/application.h"
 
 using namespace tv;

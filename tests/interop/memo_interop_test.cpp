@@ -39,9 +39,7 @@ std::string Hex(const std::string& bytes) {
 
 class MemoInterop : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Eng().errors.SetReportAtOnce(false);
-  }
+  void SetUp() override { Eng().errors.SetReportAtOnce(false); }
   void TearDown() override { CloseAllAreas(); }
   ScopedEngine engine_;
   testkit::TempDir dir_{"tvmemointerop"};

@@ -10,6 +10,7 @@ namespace {
 
 // Unicode of the bytes 0x80..0xFF of each code page. The bytes Windows-1252
 // leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) stand for the C1 controls.
+// clang-format off
 constexpr char16_t kCp437High[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
     0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
@@ -66,6 +67,7 @@ constexpr char16_t kCp866High[128] = {
     0x0401, 0x0451, 0x0404, 0x0454, 0x0407, 0x0457, 0x040E, 0x045E,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x2116, 0x00A4, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 struct Tables {
   std::array<unsigned char, 256> oem_to_ansi;
@@ -146,12 +148,20 @@ std::string HighTableToUtf8(std::string_view text, const char16_t (&high)[128]) 
 
 }  // namespace
 
-unsigned char OemToAnsiChar(unsigned char c) { return Maps().oem_to_ansi[c]; }
-unsigned char AnsiToOemChar(unsigned char c) { return Maps().ansi_to_oem[c]; }
+unsigned char OemToAnsiChar(unsigned char c) {
+  return Maps().oem_to_ansi[c];
+}
+unsigned char AnsiToOemChar(unsigned char c) {
+  return Maps().ansi_to_oem[c];
+}
 
-void OemToAnsiInPlace(char* text, std::size_t length) { TranslateInPlace(text, length, Maps().oem_to_ansi); }
+void OemToAnsiInPlace(char* text, std::size_t length) {
+  TranslateInPlace(text, length, Maps().oem_to_ansi);
+}
 
-void AnsiToOemInPlace(char* text, std::size_t length) { TranslateInPlace(text, length, Maps().ansi_to_oem); }
+void AnsiToOemInPlace(char* text, std::size_t length) {
+  TranslateInPlace(text, length, Maps().ansi_to_oem);
+}
 
 std::string OemToAnsi(std::string_view text) {
   std::string out(text);
@@ -165,9 +175,13 @@ std::string AnsiToOem(std::string_view text) {
   return out;
 }
 
-std::string Cp1252ToUtf8(std::string_view text) { return HighTableToUtf8(text, kCp1252High); }
+std::string Cp1252ToUtf8(std::string_view text) {
+  return HighTableToUtf8(text, kCp1252High);
+}
 
-std::string Cp866ToUtf8(std::string_view text) { return HighTableToUtf8(text, kCp866High); }
+std::string Cp866ToUtf8(std::string_view text) {
+  return HighTableToUtf8(text, kCp866High);
+}
 
 bool Utf8ToCp1252(std::string_view text, std::string& out) {
   out.clear();

@@ -184,30 +184,47 @@ bool ErrorChannel::SetReportAtOnce(bool on) {
 
 int OsErrorCode(int errnum) {
   switch (errnum) {
-    case 0: return 0;
-    case ENOENT: return 2;
-    case ENOTDIR: return 3;
-    case ENAMETOOLONG: return 3;
+    case 0:
+      return 0;
+    case ENOENT:
+      return 2;
+    case ENOTDIR:
+      return 3;
+    case ENAMETOOLONG:
+      return 3;
     case EMFILE:
-    case ENFILE: return 4;
+    case ENFILE:
+      return 4;
     case EACCES:
     case EPERM:
-    case EISDIR: return 5;
-    case EBADF: return 6;
-    case ENOMEM: return 8;
-    case EINVAL: return 12;
-    case EXDEV: return 17;
-    case EROFS: return 19;
-    case EIO: return 31;
-    case EWOULDBLOCK: return 32;
+    case EISDIR:
+      return 5;
+    case EBADF:
+      return 6;
+    case ENOMEM:
+      return 8;
+    case EINVAL:
+      return 12;
+    case EXDEV:
+      return 17;
+    case EROFS:
+      return 19;
+    case EIO:
+      return 31;
+    case EWOULDBLOCK:
+      return 32;
     case ENOSPC:
     case EDQUOT:
-    case EFBIG: return 101;
-    default: return 31;
+    case EFBIG:
+      return 101;
+    default:
+      return 31;
   }
 }
 
-void RaiseError(int code, std::string detail) { Eng().errors.Raise(code, std::move(detail)); }
+void RaiseError(int code, std::string detail) {
+  Eng().errors.Raise(code, std::move(detail));
+}
 
 void RaiseOsError(std::string detail) {
   int code = OsErrorCode(errno);

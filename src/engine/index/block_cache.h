@@ -57,7 +57,9 @@ class BlockCache {
   std::size_t Home(std::uint32_t page) const {
     return static_cast<std::size_t>((page * 0x9E3779B1u) >> shift_) & (table_.size() - 1);
   }
-  unsigned char* Data(std::uint32_t slot) { return data_.get() + static_cast<std::size_t>(slot) * mdx::kBlockSize; }
+  unsigned char* Data(std::uint32_t slot) {
+    return data_.get() + static_cast<std::size_t>(slot) * mdx::kBlockSize;
+  }
   void Allocate();
   // Removes the table entry at `pos` and closes the gap behind it.
   void Unmap(std::size_t pos);

@@ -56,7 +56,8 @@ std::string TableIndexPath(const std::string& table_path) {
   // tips.mdx, TEST.DBF -> TEST.MDX); an existing one is found in either case.
   std::filesystem::path p(table_path);
   std::string ext = p.extension().string();
-  bool lower = !ext.empty() && std::none_of(ext.begin(), ext.end(), [](unsigned char c) { return std::isupper(c); });
+  bool lower =
+      !ext.empty() && std::none_of(ext.begin(), ext.end(), [](unsigned char c) { return std::isupper(c); });
   p.replace_extension(lower ? "mdx" : "MDX");
   return FindIndexFile(p.string());
 }

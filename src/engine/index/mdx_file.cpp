@@ -272,7 +272,8 @@ bool MdxFile::AppendBlock(const Block& block, std::uint32_t& page) {
   const auto at_page = static_cast<std::uint32_t>(at / kPageSize);
   const bool cached = at_page % 2 == 0 && cache_.capacity() > 0;
   if (cached && !MakeRoom()) return false;
-  if (!(cached && cache_.Put(at_page, block.data(), true)) && !WriteThrough(at_page, block.data(), kBlockSize))
+  if (!(cached && cache_.Put(at_page, block.data(), true)) &&
+      !WriteThrough(at_page, block.data(), kBlockSize))
     return false;
   page = at_page;
   size_ = std::max(size_, at + kBlockSize);
@@ -319,7 +320,8 @@ bool MdxFile::WriteBack() {
       run.insert(run.end(), block, block + kBlockSize);
       ++j;
     } while (j < pages.size() && j - i < kRunBlocks && pages[j] == pages[j - 1] + kBlockSize / kPageSize);
-    if (!file_.WriteAt(static_cast<std::uint64_t>(pages[i]) * kPageSize, run.data(), run.size())) return false;
+    if (!file_.WriteAt(static_cast<std::uint64_t>(pages[i]) * kPageSize, run.data(), run.size()))
+      return false;
     for (std::size_t k = i; k < j; ++k) cache_.MarkClean(pages[k]);
     i = j;
   }

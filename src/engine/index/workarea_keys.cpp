@@ -37,8 +37,8 @@ class ExprKey : public KeyExpr {
       case 'F': {
         // The text of printf's "%.*f" (std::to_chars writes the same, faster).
         char text[64];
-        auto [end, ec] = std::to_chars(text, text + sizeof text, v.number, std::chars_format::fixed,
-                                       expr_->decimals());
+        auto [end, ec] =
+            std::to_chars(text, text + sizeof text, v.number, std::chars_format::fixed, expr_->decimals());
         if (ec == std::errc()) {
           value.text.assign(text, end);
         } else {  // longer than the buffer: cut as printf cuts it

@@ -102,7 +102,7 @@ class MemoFile {
   MemoKind kind_ = MemoKind::kDbase4;
   unsigned char version_ = 0x8B;
   std::uint32_t block_size_ = kMemoBlockSize;
-  bool own_ = false;               // opened exclusively: nobody else changes it
+  bool own_ = false;                // opened exclusively: nobody else changes it
   mutable std::int64_t size_ = -1;  // the size while own_, -1 when not known
 };
 

@@ -87,11 +87,11 @@ class MemoStream {
   MemoLocation where_;
   std::int64_t record_ = 0;
   std::int64_t pos_ = 0;
-  int translate_ = 0;    // -1 not settled yet, 1 translate the first chunk, 0 never
-  std::string pending_;  // write mode: the first chunk, held back while nothing is placed
+  int translate_ = 0;           // -1 not settled yet, 1 translate the first chunk, 0 never
+  std::string pending_;         // write mode: the first chunk, held back while nothing is placed
   std::uint64_t pad_from_ = 0;  // write mode: the end of the file when the stream opened
   bool placed_ = false;         // write mode: padding and placeholder are in the file
-  bool failed_ = false;  // write mode: a write failed
+  bool failed_ = false;         // write mode: a write failed
 };
 
 }  // namespace tv

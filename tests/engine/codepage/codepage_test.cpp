@@ -23,8 +23,7 @@ TEST(CodePage, SharedCharactersMapToTheirCounterparts) {
       {0xB0, 0xF8},  // °
       {0xA0, 0xFF},  // no-break space
       {0x83, 0x9F},  // ƒ
-      {'A', 'A'},
-      {0x01, 0x01},
+      {'A', 'A'},   {0x01, 0x01},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(AnsiToOemChar(c.ansi), c.oem) << int(c.ansi);

@@ -21,7 +21,7 @@ inline bool HaveFixtures() {
 
 }  // namespace tv::testkit
 
-#define TV_SKIP_WITHOUT_FIXTURES()                                                                    \
-  if (!::tv::testkit::HaveFixtures())                                                                 \
-  GTEST_SKIP() << "fixtures folder " << ::tv::testkit::FixturesDir()                                  \
+#define TV_SKIP_WITHOUT_FIXTURES()                                   \
+  if (!::tv::testkit::HaveFixtures())                                \
+  GTEST_SKIP() << "fixtures folder " << ::tv::testkit::FixturesDir() \
                << " is missing: the files of other dBASE programs are not here"

@@ -102,7 +102,9 @@ struct Correction {
 };
 
 // Names the case by its line, so test names stay readable and stable.
-void PrintTo(const Correction& c, std::ostream* os) { *os << '"' << c.line << '"'; }
+void PrintTo(const Correction& c, std::ostream* os) {
+  *os << '"' << c.line << '"';
+}
 
 class FieldListCorrections : public ::testing::TestWithParam<Correction> {};
 

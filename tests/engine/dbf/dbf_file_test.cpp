@@ -1,10 +1,10 @@
 // Table file format: creating, opening and the header write.
 #include <gmock/gmock.h>
 
+#include "common/fixtures.h"
 #include "common/le_bytes.h"
 #include "dbf_test_util.h"
 #include "io/file.h"
-#include "common/fixtures.h"
 
 namespace tv::testing {
 namespace {
@@ -78,7 +78,9 @@ struct Tamper {
   const char* text;
 };
 
-void PrintTo(const Tamper& t, std::ostream* os) { *os << t.what; }
+void PrintTo(const Tamper& t, std::ostream* os) {
+  *os << t.what;
+}
 
 class DbfTamperTest : public DbfTest, public ::testing::WithParamInterface<Tamper> {};
 

@@ -313,7 +313,9 @@ struct LocateCase {
   int found;  // record, 0 = not found
 };
 
-void PrintTo(const LocateCase& c, std::ostream* os) { *os << c.spec << " = " << c.value; }
+void PrintTo(const LocateCase& c, std::ostream* os) {
+  *os << c.spec << " = " << c.value;
+}
 
 class LocateTest : public DbfTest, public ::testing::WithParamInterface<LocateCase> {};
 

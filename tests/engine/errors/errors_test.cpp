@@ -20,14 +20,15 @@ TEST(ErrorDescription, FixedTexts) {
       {20, "Unknown unit"},
       {32, "File sharing violation"},
       {101, "Disk write error (probable cause: Disk Full)."},
-      {150, "Disk write-protected"},   // 150..162 are 19..30 and 32
+      {150, "Disk write-protected"},  // 150..162 are 19..30 and 32
       {161, "Device read fault"},
       {162, "File sharing violation"},
       {163, "Undefined error"},
       {222, "Corrupted index file"},
       {227, "Insufficient disk space "},
       {1003, "Invalid memo address"},
-      {1202, "Semaphore file error. Possible solutions: log into network or load SHARE.EXE before running Windows"},
+      {1202,
+       "Semaphore file error. Possible solutions: log into network or load SHARE.EXE before running Windows"},
       {1203, "Network Error"},
       {1299, "Network Error"},
       {1300, "File format not supported"},

@@ -43,7 +43,9 @@ std::string Show(const ExprValue& v) {
   }
 }
 
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.text; }
+void PrintTo(const KeyCase& c, std::ostream* os) {
+  *os << c.text;
+}
 
 class KeyCaseTest : public CompileTest, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -132,7 +134,9 @@ struct ErrorCase {
   const char* detail;
 };
 
-void PrintTo(const ErrorCase& c, std::ostream* os) { *os << c.text; }
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+  *os << c.text;
+}
 
 class ErrorCaseTest : public CompileTest, public ::testing::WithParamInterface<ErrorCase> {};
 

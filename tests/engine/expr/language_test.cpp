@@ -26,7 +26,9 @@ std::string Show(const ExprValue& v) {
   return s.str();
 }
 
-void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.text; }
+void PrintTo(const ValueCase& c, std::ostream* os) {
+  *os << c.text;
+}
 
 class LanguageTest : public ::testing::TestWithParam<ValueCase> {
  protected:

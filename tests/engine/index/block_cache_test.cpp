@@ -1,12 +1,13 @@
 // The cache of index blocks: what it keeps and evicts, and that a block read
 // from an index file is always the file's, whichever way it was written.
+#include "index/block_cache.h"
+
 #include <cerrno>
 #include <cstring>
 #include <map>
 #include <random>
 
 #include "common/io_fault.h"
-#include "index/block_cache.h"
 #include "index_test_util.h"
 
 namespace tv::testing {

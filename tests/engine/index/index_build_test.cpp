@@ -5,10 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "common/fixtures.h"
 #include "common/io_fault.h"
 #include "entry_table_util.h"
 #include "io/file.h"
-#include "common/fixtures.h"
 
 namespace tv::testing {
 namespace {

@@ -17,7 +17,9 @@ struct Damage {
 };
 
 // Names the case by what it damages, so test names stay readable and stable.
-void PrintTo(const Damage& d, std::ostream* os) { *os << d.what; }
+void PrintTo(const Damage& d, std::ostream* os) {
+  *os << d.what;
+}
 
 class CheckTest : public EntryTableTest, public ::testing::WithParamInterface<Damage> {};
 

@@ -130,7 +130,9 @@ struct FindCase {
   std::int32_t recno;
 };
 
-void PrintTo(const FindCase& c, std::ostream* os) { *os << c.tag << " " << c.text; }
+void PrintTo(const FindCase& c, std::ostream* os) {
+  *os << c.tag << " " << c.text;
+}
 
 class FindTest : public EntryTableTest, public ::testing::WithParamInterface<FindCase> {};
 

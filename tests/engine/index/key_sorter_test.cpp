@@ -46,8 +46,12 @@ TEST_P(KeySorterTest, GivesTheTagsOrderWithEqualKeysByRecord) {
     } else {
       // Both signs, zero, fractions, and numbers alike in their first twelve digits.
       const std::string n = std::to_string(static_cast<int>(rng() % 400) - 200);
-      const std::string shapes[] = {n + ".5", n, "0", "12345678901234" + n.substr(n[0] == '-'),
-                                    "-98765432109876" + n.substr(n[0] == '-'), "0.00" + n.substr(n[0] == '-')};
+      const std::string shapes[] = {n + ".5",
+                                    n,
+                                    "0",
+                                    "12345678901234" + n.substr(n[0] == '-'),
+                                    "-98765432109876" + n.substr(n[0] == '-'),
+                                    "0.00" + n.substr(n[0] == '-')};
       key = NumericKey(shapes[rng() % 6], 1);
     }
     pairs.emplace_back(key, recno);
@@ -57,7 +61,8 @@ TEST_P(KeySorterTest, GivesTheTagsOrderWithEqualKeysByRecord) {
     ASSERT_TRUE(sorter.Add(reinterpret_cast<const unsigned char*>(key.data()), recno));
   std::vector<std::pair<std::string, std::uint32_t>> got;
   ASSERT_TRUE(sorter.Drain([&](const unsigned char* key, std::uint32_t recno) {
-    got.emplace_back(std::string(reinterpret_cast<const char*>(key), static_cast<std::size_t>(length)), recno);
+    got.emplace_back(std::string(reinterpret_cast<const char*>(key), static_cast<std::size_t>(length)),
+                     recno);
     return true;
   }));
   EXPECT_EQ(sorter.RunCount() > 1, c.memory < 10000);

@@ -2,9 +2,9 @@
 // a multiple-index file written by another program.
 #include <cstring>
 
+#include "common/fixtures.h"
 #include "common/le_bytes.h"
 #include "index_test_util.h"
-#include "common/fixtures.h"
 
 namespace tv::testing {
 namespace {

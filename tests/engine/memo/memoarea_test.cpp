@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "codepage/codepage.h"
+#include "common/fixtures.h"
 #include "common/io_fault.h"
 #include "common/temp_dir.h"
 #include "dbf/dbf_file.h"
@@ -20,7 +21,6 @@
 #include "engine.h"
 #include "io/file.h"
 #include "memo_testutil.h"
-#include "common/fixtures.h"
 
 namespace tv {
 namespace {
@@ -166,7 +166,10 @@ TEST_F(MemoAreaTest, PackCopiesDbase3Memos) {
   // Record 3 refers to a memo without block header after the last one.
   CloseAllAreas();
   const std::size_t block = (ReadAll(memo).size() + 511) / 512;
-  memotest::Patch(memo, static_cast<long>(block * 512), std::string("plain text\x1A" "rest", 15));
+  memotest::Patch(memo, static_cast<long>(block * 512),
+                  std::string("plain text\x1A"
+                              "rest",
+                              15));
   ASSERT_TRUE(Use(table + " EXCLUSIVE"));
   ASSERT_TRUE(Poke(kText, 3, FormatMemoRef(block)));
   EXPECT_EQ(Text(3), "plain text");

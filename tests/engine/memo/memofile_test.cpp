@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "codepage/codepage.h"
+#include "common/fixtures.h"
 #include "common/io_fault.h"
 #include "common/temp_dir.h"
 #include "engine.h"
@@ -18,7 +19,6 @@
 #include "memo/memostream.h"
 #include "memo/memotext.h"
 #include "memo_testutil.h"
-#include "common/fixtures.h"
 
 namespace tv {
 namespace {
@@ -230,7 +230,9 @@ TEST_F(MemoFileTest, OemTranslationDependsOnTheFirstChunk) {
   EXPECT_EQ(s.Write("\xE9", 1), 1);
   ASSERT_TRUE(s.Destroy());
   EXPECT_EQ(ReadAll(dir_ / "t.dbt").substr(block * 512 + 8), AnsiToOem("\xE9") + "bc");
-  EXPECT_EQ(ReadMemo(f, block, true), "\xE9" "bc");
+  EXPECT_EQ(ReadMemo(f, block, true),
+            "\xE9"
+            "bc");
 }
 
 // Reads go through a read-ahead window and the file's size is kept: every
