@@ -30,4 +30,20 @@ void MarkChanged(WorkArea& area);
 // refreshes the field buffer; raises the GetDbfRecord errors.
 bool ReadRecord(WorkArea& area, std::int32_t n);
 
+// Names and command words: ASCII letters upper-cased; blanks and control
+// characters trimmed from both ends.
+inline std::string AsciiUpper(std::string s) {
+  for (char& c : s) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return s;
+}
+
+inline std::string TrimBlanks(const std::string& s) {
+  std::size_t b = 0, e = s.size();
+  while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
+  while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
+  return s.substr(b, e - b);
+}
+
 }  // namespace tv

@@ -18,20 +18,6 @@ namespace tv {
 
 namespace {
 
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
-std::string Trim(const std::string& s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
-  return s.substr(b, e - b);
-}
-
 // Removes the first occurrence of `word` (upper case, starting with a blank)
 // that ends at a blank or the end of the text; returns where it was, or npos.
 std::size_t TakeWord(std::string& cmd, std::string& upper, const std::string& word) {
@@ -53,10 +39,10 @@ std::size_t TakeWord(std::string& cmd, std::string& upper, const std::string& wo
 bool Use(const std::string& command, unsigned char* field_buffer, std::size_t buffer_size,
          const UseOptions& options) {
   Eng().errors.ResetCode();
-  if (Trim(command).empty()) return CloseArea();
+  if (TrimBlanks(command).empty()) return CloseArea();
   if (!BufferGiven(field_buffer, buffer_size, command)) return false;
   std::string cmd = " " + command;
-  std::string upper = Upper(cmd);
+  std::string upper = AsciiUpper(cmd);
   if (upper.find("LINKED LIST") != std::string::npos || upper.find("VIRTUAL FILE") != std::string::npos) {
     RaiseError(1101, "In-memory tables are not supported [USE(" + command + ")]");
     return false;
@@ -72,7 +58,7 @@ bool Use(const std::string& command, unsigned char* field_buffer, std::size_t bu
     request.alias = cmd.substr(b, e - b);
     cmd.erase(at, e - at);
   }
-  request.path = Trim(cmd);
+  request.path = TrimBlanks(cmd);
   if (request.path.empty()) {  // options alone: the area is only closed
     CloseArea();
     return true;

@@ -14,20 +14,6 @@ namespace tv {
 
 namespace {
 
-std::string Upper(std::string s) {
-  for (char& c : s) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return s;
-}
-
-std::string Trim(const std::string& s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
-  return s.substr(b, e - b);
-}
-
 // Writes what is pending and releases the area's files; the area stays allocated.
 bool CloseTable(WorkArea& area) {
   Engine& eng = Eng();
@@ -73,7 +59,7 @@ WorkArea* RequireTable(const std::string& op) {
 }
 
 int AreaOfAlias(const std::string& alias) {
-  std::string want = Upper(alias);
+  std::string want = AsciiUpper(alias);
   for (int i = 1; i <= kWorkAreaCount; ++i) {
     const auto& slot = Eng().areas.slots[i];
     if (slot && slot->alias == want) return i;
@@ -139,7 +125,7 @@ bool OpenArea(const UseRequest& request, const std::string& shown) {
   CloseArea();
   std::string path = FullPath(WithDbfExtension(request.path));
   std::string alias = request.alias.empty() ? std::filesystem::path(path).stem().string() : request.alias;
-  alias = Upper(alias).substr(0, 64);
+  alias = AsciiUpper(alias).substr(0, 64);
   const bool exclusive = request.exclusive || !eng.dbf.multi_user;
 
   auto area = std::make_unique<WorkArea>();
@@ -233,7 +219,7 @@ std::string Field(int field) {
 int FieldNo(const std::string& name) {
   WorkArea* area = RequireTable("FieldNo");
   if (!area) return 0;
-  std::string want = Upper(Trim(name));
+  std::string want = AsciiUpper(TrimBlanks(name));
   for (int i = 0; i < area->info.FieldCount(); ++i) {
     if (area->info.fields[i].name == want) return i + 1;
   }
