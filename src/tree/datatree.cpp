@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QTreeWidget>
 
 #include "platform/ansi.h"
@@ -35,18 +36,6 @@ class BusyTree {
   QTreeWidget* tree_;
 };
 
-// Sets a flag for its lifetime.
-class Flag {
- public:
-  explicit Flag(bool& flag) : flag_(flag) { flag_ = true; }
-  ~Flag() { flag_ = false; }
-  Flag(const Flag&) = delete;
-  Flag& operator=(const Flag&) = delete;
-
- private:
-  bool& flag_;
-};
-
 }  // namespace
 
 DataTree::DataTree(Parts parts, EntryTable& entries, ProgramState& state, QString cache_file,
@@ -68,7 +57,7 @@ void DataTree::ResetBookmarksTree() {
 
 void DataTree::ReLoadTree() {
   if (busy_) return;
-  const Flag building(busy_);
+  const QScopedValueRollback<bool> in_progress(busy_, true);
   ++loads_;
   QTreeWidget* tv = parts_.tv;
   if (parts_.set_status) parts_.set_status(0, QStringLiteral("Refreshing Tree standby..."));
@@ -101,7 +90,7 @@ void DataTree::ReLoadTree() {
 
 void DataTree::XML2Tree() {
   if (busy_) return;
-  const Flag loading_flag(busy_);
+  const QScopedValueRollback<bool> in_progress(busy_, true);
   ++loads_;
   QTreeWidget* tv = parts_.tv;
   tv->clear();

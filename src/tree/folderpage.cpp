@@ -75,9 +75,8 @@ class KeepRecord {
   explicit KeepRecord(EntryTable& entries) : entries_(entries), recno_(entries.Dbf().RecNo()) {}
   ~KeepRecord() {
     try {
-      if (recno_ > 0 && entries_.Dbf().Active() && !entries_.Dbf().Go(recno_)) {
-        // The record is gone: the table stays where it is.
-      }
+      // A record that is gone leaves the table where it is.
+      if (recno_ > 0 && entries_.Dbf().Active()) static_cast<void>(entries_.Dbf().Go(recno_));
     } catch (const std::exception&) {
       // Nothing to put back on.
     }

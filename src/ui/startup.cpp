@@ -23,6 +23,7 @@
 #include "store/programstate.h"
 #include "store/require.h"
 #include "store/settings.h"
+#include "ui/application.h"
 #include "util/dates.h"
 #include "util/text.h"
 
@@ -194,9 +195,11 @@ void Startup::SetUpEnvironment() {
   progress_.Open(entries_.Dbf());
   // A pack that fails leaves the table as it was: it is reported, and the
   // start goes on with the records as they are.
-  if (!entries_.Dbf().Pack())
-    view_.ReportError(QStringLiteral("DatasetError"),
-                      QStringLiteral("Dataset error: ") + Q(Eng().errors.TakeMessage()));
+  try {
+    Require(entries_.Dbf().Pack());
+  } catch (const DatasetError& e) {
+    view_.ReportError(ExceptionClassName(e), QString::fromStdString(e.what()));
+  }
 
   view_.Window()->setWindowTitle(Q(settings_.Text("apptitle")));
   // The repairs come before the tree, which is built under the top name. The

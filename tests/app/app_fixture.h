@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,10 +23,15 @@ namespace tvtest {
 class ScriptedDialogs : public tv::Dialogs {
  public:
   std::deque<Answer> answers;
-  QStringList messages;  // every text shown, in order
-  void ShowMessage(const QString& text) override { messages << text; }
+  QStringList messages;           // every text shown, in order
+  std::function<void()> on_show;  // runs as each box shows
+  void ShowMessage(const QString& text) override {
+    messages << text;
+    if (on_show) on_show();
+  }
   Answer MessageDlg(const QString&, const QString& text, Kind, unsigned) override {
     messages << text;
+    if (on_show) on_show();
     if (answers.empty()) return Answer::Ignore;
     const Answer a = answers.front();
     answers.pop_front();

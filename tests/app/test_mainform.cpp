@@ -9,10 +9,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
-#include <deque>
 #include <functional>
 #include <stdexcept>
 
+#include "app_fixture.h"
 #include "platform/dialogs.h"
 #include "store/entrytable.h"
 #include "store/page.h"
@@ -26,32 +26,9 @@
 #include "util/text.h"
 
 using namespace tv;
+using namespace tvtest;
 
 namespace {
-
-class ScriptedDialogs : public Dialogs {
- public:
-  std::deque<Answer> answers;
-  QStringList messages;           // every text shown, in order
-  std::function<void()> on_show;  // runs as each box shows
-  void ShowMessage(const QString& text) override {
-    messages << text;
-    if (on_show) on_show();
-  }
-  Answer MessageDlg(const QString&, const QString& text, Kind, unsigned) override {
-    messages << text;
-    if (on_show) on_show();
-    if (answers.empty()) return Answer::Ignore;
-    const Answer a = answers.front();
-    answers.pop_front();
-    return a;
-  }
-  bool InputQuery(const QString&, const QString&, QString&) override { return false; }
-};
-
-QWidget* PlainView(QWidget* parent) {
-  return new QWidget(parent);
-}
 
 // An object whose event handler fails, to reach the application's notify.
 class Thrower : public QObject {
@@ -322,7 +299,6 @@ void MainformTest::treeSourceByRecordCount() {
 
 void MainformTest::interruptedFirstStart() {
   QTemporaryDir dir;
-  ScriptedDialogs dialogs;
   const auto reopened = [&] {
     auto s = std::make_unique<Settings>();
     s->Dbf().SetDbfFileName(dir.filePath(QStringLiteral("sysvar.dbf")).toStdString());
@@ -331,18 +307,17 @@ void MainformTest::interruptedFirstStart() {
   };
   {
     // Closed before its first activation: the close makes no settings record.
+    ScriptedDialogs dialogs;
     Tmainform w(dir.path(), dialogs, PlainView);
     w.close();
   }
   QCOMPARE(reopened()->Dbf().RecCount(), 0);
   {
-    Tmainform w(dir.path(), dialogs, PlainView);
-    w.show();
-    w.FormActivate();
-    QVERIFY(w.StartUp().Started());
-    QCOMPARE(w.State().TreeTopName, QStringLiteral("My-Data"));
-    QVERIFY(w.State().DeleteConfirmation);
-    w.close();
+    Started w(dir.path());
+    QVERIFY(w->StartUp().Started());
+    QCOMPARE(w->State().TreeTopName, QStringLiteral("My-Data"));
+    QVERIFY(w->State().DeleteConfirmation);
+    w->close();
   }
   // A record holding only the window size, as an earlier version's close
   // left it, gets the first-run values at the next start.
@@ -357,86 +332,60 @@ void MainformTest::interruptedFirstStart() {
     QVERIFY(s->Dbf().ReplaceRec());
     QVERIFY(s->Dbf().FlushDbf());
   }
-  Tmainform w(dir.path(), dialogs, PlainView);
-  w.show();
-  w.FormActivate();
-  QVERIFY(w.StartUp().Started());
-  QCOMPARE(w.State().TreeTopName, QStringLiteral("My-Data"));
-  QVERIFY(w.State().DeleteConfirmation);
-  QCOMPARE(w.State().QuickFindSecs, 5);
-  QCOMPARE(w.SettingsTable().Int("bckup_hold"), 30);
-  QCOMPARE(w.SettingsTable().Dbf().RecCount(), 1);
-  w.close();
+  Started w(dir.path());
+  QVERIFY(w->StartUp().Started());
+  QCOMPARE(w->State().TreeTopName, QStringLiteral("My-Data"));
+  QVERIFY(w->State().DeleteConfirmation);
+  QCOMPARE(w->State().QuickFindSecs, 5);
+  QCOMPARE(w->SettingsTable().Int("bckup_hold"), 30);
+  QCOMPARE(w->SettingsTable().Dbf().RecCount(), 1);
+  w->close();
 }
 
 void MainformTest::blankTopNameRepairedBeforeTheTree() {
   QTemporaryDir dir;
-  ScriptedDialogs dialogs;
   QString cache;
   {
-    Tmainform w(dir.path(), dialogs, PlainView);
-    w.show();
-    w.FormActivate();
-    cache = w.Tree().CacheFile();
-    w.SettingsTable().WriteText("ttop_name", "");
-    w.close();
+    Started w(dir.path());
+    cache = w->Tree().CacheFile();
+    w->SettingsTable().WriteText("ttop_name", "");
+    w->close();
   }
-  Tmainform w(dir.path(), dialogs, PlainView);
-  w.show();
-  w.FormActivate();
-  QVERIFY(w.StartUp().Started());
-  QCOMPARE(w.tv()->topLevelItem(0)->text(0), QStringLiteral("Tree Name"));
-  w.tv()->setCurrentItem(w.tv()->topLevelItem(0));
-  w.tvClick(w.tv());
-  QCOMPARE(w.pc()->currentIndex(), PageIndex(Page::TreeTop));
-  QVERIFY2(dialogs.messages.isEmpty(), qPrintable(dialogs.messages.join('|')));
-  w.close();
+  Started w(dir.path());
+  QVERIFY(w->StartUp().Started());
+  QCOMPARE(w->tv()->topLevelItem(0)->text(0), QStringLiteral("Tree Name"));
+  w->tv()->setCurrentItem(w->tv()->topLevelItem(0));
+  w->tvClick(w->tv());
+  QCOMPARE(w->pc()->currentIndex(), PageIndex(Page::TreeTop));
+  QVERIFY2(w.dialogs.messages.isEmpty(), qPrintable(w.dialogs.messages.join('|')));
+  w->close();
   QVERIFY(QFile::exists(cache));
 }
 
 void MainformTest::memoUnderTemporaryName() {
   // The entry table with one tip, its memo file under the temporary name.
   QTemporaryDir dir;
-  ScriptedDialogs dialogs;
-  {
-    Tmainform w(dir.path(), dialogs, PlainView);
-    w.show();
-    w.FormActivate();
-    TTzDbf& t = w.Entries().Dbf();
-    QVERIFY(t.AppendBlank());
-    t.ReplaceInt("nodeid", 1);
-    t.ReplaceStr("keywords", "Note");
-    t.ReplaceBool("is_tip", true);
-    t.ReplaceStr("info", "kept text");
-    QVERIFY(t.ReplaceRec());
-    QVERIFY(t.FlushDbf());
-    w.close();
-  }
+  WriteEntries(dir.path(), {Tip(1, 0, "Note", "kept text")});
   QVERIFY(QFile::rename(dir.filePath(QStringLiteral("tips.dbt")), dir.filePath(QStringLiteral("tips.$$$"))));
   {
     // tips.dbt missing: the temporary name takes its place.
-    Tmainform w(dir.path(), dialogs, PlainView);
-    w.show();
-    w.FormActivate();
+    Started w(dir.path());
     QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("tips.$$$"))));
-    QVERIFY(w.Entries().FindNode(1));
-    QCOMPARE(w.Entries().Dbf().FieldGet("info"), std::string("kept text"));
-    w.close();
+    QVERIFY(w->Entries().FindNode(1));
+    QCOMPARE(w->Entries().Dbf().FieldGet("info"), std::string("kept text"));
+    w->close();
   }
   // Without tips.dbf, neither memo file is replaced: the temporary one stays
   // and tips.dbt is kept aside before the new table's empty memo file is made.
   const QByteArray memo = ReadBytes(dir.filePath(QStringLiteral("tips.dbt")));
   WriteBytes(dir.filePath(QStringLiteral("tips.$$$")), "temporary");
   QVERIFY(QFile::remove(dir.filePath(QStringLiteral("tips.dbf"))));
-  dialogs.messages.clear();
-  Tmainform w(dir.path(), dialogs, PlainView);
-  w.show();
-  w.FormActivate();
-  QVERIFY(w.StartUp().Started());
+  Started w(dir.path());
+  QVERIFY(w->StartUp().Started());
   QCOMPARE(ReadBytes(dir.filePath(QStringLiteral("tips.$$$"))), QByteArray("temporary"));
   QCOMPARE(ReadBytes(dir.filePath(QStringLiteral("tips.dbt.orphan"))), memo);
-  QVERIFY(dialogs.messages.join('|').contains(QStringLiteral("kept as tips.dbt.orphan")));
-  w.close();
+  QVERIFY(w.dialogs.messages.join('|').contains(QStringLiteral("kept as tips.dbt.orphan")));
+  w->close();
 }
 
 int main(int argc, char** argv) {
