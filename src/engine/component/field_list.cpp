@@ -79,10 +79,9 @@ bool CreateTableFromFields(const std::string& path, const std::vector<std::strin
   std::vector<FieldSpec> fields;
   if (!ParseFieldList(lines, component, notice, fields)) return false;
   ErrorChannel& errors = Eng().errors;
-  bool previous = errors.SetReportAtOnce(false);
+  ReportAtOnceScope quiet(errors, false);
   errors.ResetCode();
   bool made = CreateDbf(path, static_cast<int>(fields.size()), fields);
-  errors.SetReportAtOnce(previous);
   return made && errors.Code() == 0;
 }
 

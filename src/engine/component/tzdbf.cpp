@@ -139,13 +139,15 @@ void TTzDbf::ActivateIndexes() {
   a.before_make = OnBeforeMakeIndex;
   a.after_make = OnAfterMakeIndex;
   a.progress = OnIndexProgress;
-  bool report = eng.errors.SetReportAtOnce(false);
-  bool ok = ActivateIndex(a);
-  // A production-index flag set just now goes to disk with the new index, so
-  // that other programs (and a start after a crash) find the index too.
-  WorkArea* table = CurrentTable();
-  if (ok && !ReadOnly && table && table->change == ChangeState::kHeaderChanged) ok = tv::FlushDbf();
-  eng.errors.SetReportAtOnce(report);
+  bool ok = false;
+  {
+    ReportAtOnceScope quiet(eng.errors, false);
+    ok = ActivateIndex(a);
+    // A production-index flag set just now goes to disk with the new index, so
+    // that other programs (and a start after a crash) find the index too.
+    WorkArea* table = CurrentTable();
+    if (ok && !ReadOnly && table && table->change == ChangeState::kHeaderChanged) ok = tv::FlushDbf();
+  }
   if (!ok) throw DatasetError("Dataset error: " + eng.errors.TakeMessage());
 }
 

@@ -19,9 +19,8 @@ void KeepingError(Step step) {
   const std::string detail = errors.Detail();
   step();
   if (code != 0) {
-    bool report = errors.SetReportAtOnce(false);
+    ReportAtOnceScope quiet(errors, false);
     errors.Raise(code, detail);
-    errors.SetReportAtOnce(report);
   }
 }
 

@@ -54,6 +54,20 @@ class ErrorChannel {
   Handler handler_;
 };
 
+// Holds report-errors-at-once at a value for a scope and puts the previous
+// setting back when the scope ends, however it ends.
+class ReportAtOnceScope {
+ public:
+  ReportAtOnceScope(ErrorChannel& errors, bool on) : errors_(errors), previous_(errors.SetReportAtOnce(on)) {}
+  ~ReportAtOnceScope() { errors_.SetReportAtOnce(previous_); }
+  ReportAtOnceScope(const ReportAtOnceScope&) = delete;
+  ReportAtOnceScope& operator=(const ReportAtOnceScope&) = delete;
+
+ private:
+  ErrorChannel& errors_;
+  bool previous_;
+};
+
 // The fixed description of a code ("" for 0, "Undefined error" for unknown codes).
 std::string ErrorDescription(int code);
 

@@ -34,7 +34,7 @@ int CheckCondition(std::string_view text, std::shared_ptr<FieldSource> source) {
   if (first == std::string_view::npos) return 359;
   text = text.substr(first, text.find_last_not_of(" \t") - first + 1);
   ErrorChannel& errors = Eng().errors;
-  const bool at_once = errors.SetReportAtOnce(false);
+  ReportAtOnceScope quiet(errors, false);
   auto expr = AssignExpr(text, std::move(source));
   int code = 0;
   if (!expr) {
@@ -44,7 +44,6 @@ int CheckCondition(std::string_view text, std::shared_ptr<FieldSource> source) {
     code = 362;
   }
   errors.ResetCode();
-  errors.SetReportAtOnce(at_once);
   return code;
 }
 

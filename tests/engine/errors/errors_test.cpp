@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <stdexcept>
 
 #include "engine.h"
 
@@ -73,6 +74,21 @@ TEST(ErrorChannel, ReportAtOnceCallsTheInstalledHandler) {
   RaiseError(100, "x");
   EXPECT_EQ(seen, 0);
   EXPECT_FALSE(ch.SetReportAtOnce(true));
+}
+
+TEST(ErrorChannel, ReportAtOnceScopePutsThePreviousSettingBackOnAnyExit) {
+  ScopedEngine engine;
+  ErrorChannel& ch = Eng().errors;
+  for (const bool before : {true, false}) {
+    ch.SetReportAtOnce(before);
+    try {
+      ReportAtOnceScope quiet(ch, false);
+      EXPECT_FALSE(ch.ReportAtOnce());
+      throw std::runtime_error("leaves early");
+    } catch (const std::runtime_error&) {
+    }
+    EXPECT_EQ(ch.ReportAtOnce(), before);
+  }
 }
 
 TEST(ErrorChannelDeathTest, DefaultHandlerPrintsAndExitsWithTheCode) {
