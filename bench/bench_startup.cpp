@@ -88,7 +88,7 @@ Started StartOnce(const fs::path& dir, int expected_nodes) {
   auto w = std::make_unique<tv::Tmainform>(QString::fromStdString(dir.string()), dialogs, PlainView);
   w->resize(1000, 700);
   w->show();
-  w->FormActivate();
+  w->StartUp().FormActivate();
   QCoreApplication::processEvents();
   s.seconds = Seconds(t0, Clock::now());
   if (!w->StartUp().Started() || !dialogs.messages.isEmpty())

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "store/fields.h"
 #include "util/text.h"
 
 namespace tv {
@@ -35,20 +36,20 @@ const std::vector<std::string>& EntryTable::IndexTags() {
 EntryRecord EntryTable::TreeFields() {
   EntryRecord r;
   r.recno = dbf_.RecNo();
-  r.parentid = dbf_.FieldGetInt("parentid");
-  r.nodeid = dbf_.FieldGetInt("nodeid");
-  r.keywords = dbf_.FieldGet("keywords");
-  r.is_tip = dbf_.FieldGetBool("is_tip");
-  r.is_folder = dbf_.FieldGetBool("is_folder");
+  r.parentid = dbf_.FieldGetInt(entry_field::kParentId);
+  r.nodeid = dbf_.FieldGetInt(entry_field::kNodeId);
+  r.keywords = dbf_.FieldGet(entry_field::kKeywords);
+  r.is_tip = dbf_.FieldGetBool(entry_field::kIsTip);
+  r.is_folder = dbf_.FieldGetBool(entry_field::kIsFolder);
   return r;
 }
 
 EntryRecord EntryTable::Current(bool with_info) {
   EntryRecord r = TreeFields();
-  r.is_html = dbf_.FieldGetBool("is_html");
-  r.favourite = dbf_.FieldGet("favourite");
-  r.ctime = dbf_.FieldGet("ctime");
-  if (with_info) r.info = dbf_.FieldGet("info");
+  r.is_html = dbf_.FieldGetBool(entry_field::kIsHtml);
+  r.favourite = dbf_.FieldGet(entry_field::kFavourite);
+  r.ctime = dbf_.FieldGet(entry_field::kCtime);
+  if (with_info) r.info = dbf_.FieldGet(entry_field::kInfo);
   return r;
 }
 
@@ -63,7 +64,7 @@ std::vector<EntryRecord> EntryTable::ReadInParentOrder(const std::function<void(
     // memo read is the dearest of all.
     EntryRecord r = TreeFields();
     // Only a tip below a folder is tested for HTML when the tree is built.
-    if (r.parentid != 0 && !r.is_folder && r.is_tip) r.info = dbf_.FieldGet("info");
+    if (r.parentid != 0 && !r.is_folder && r.is_tip) r.info = dbf_.FieldGet(entry_field::kInfo);
     records.push_back(std::move(r));
     if (!dbf_.Skip(1)) break;
   }
@@ -77,13 +78,13 @@ std::vector<EntryRecord> EntryTable::Children(long parentid) {
   if (!dbf_.SetOrderToTag("PARENTID")) {
     // No index to seek in: the same records by a scan, in record order.
     for (dbf_.GoTop(); !dbf_.Eof();) {
-      if (dbf_.FieldGetInt("parentid") == parentid) children.push_back(Current(false));
+      if (dbf_.FieldGetInt(entry_field::kParentId) == parentid) children.push_back(Current(false));
       if (!dbf_.Skip(1)) break;
     }
     return children;
   }
   if (!dbf_.Find(std::to_string(parentid))) return children;
-  while (!dbf_.Eof() && dbf_.FieldGetInt("parentid") == parentid) {
+  while (!dbf_.Eof() && dbf_.FieldGetInt(entry_field::kParentId) == parentid) {
     children.push_back(Current(false));
     if (!dbf_.Skip(1)) break;
   }
@@ -94,20 +95,20 @@ long EntryTable::NextNodeId() {
   if (!dbf_.SetOrderToTag("NODEID")) {
     long highest = 0;
     for (dbf_.GoTop(); !dbf_.Eof();) {
-      highest = std::max<long>(highest, dbf_.FieldGetInt("nodeid"));
+      highest = std::max<long>(highest, dbf_.FieldGetInt(entry_field::kNodeId));
       if (!dbf_.Skip(1)) break;
     }
     return highest + 1;
   }
   dbf_.GoBottom();
   if (dbf_.Eof() && dbf_.Bof()) return 1;  // no visible record
-  return static_cast<long>(dbf_.FieldGetInt("nodeid")) + 1;
+  return static_cast<long>(dbf_.FieldGetInt(entry_field::kNodeId)) + 1;
 }
 
 bool EntryTable::FindNode(long nodeid) {
   if (!dbf_.SetOrderToTag("NODEID")) {
     for (dbf_.GoTop(); !dbf_.Eof();) {
-      if (dbf_.FieldGetInt("nodeid") == nodeid) return true;
+      if (dbf_.FieldGetInt(entry_field::kNodeId) == nodeid) return true;
       if (!dbf_.Skip(1)) break;
     }
     return false;
@@ -124,11 +125,11 @@ std::optional<long> EntryTable::FindNodeOf(const std::optional<NodeRef>& node, c
 
 bool EntryTable::Check_If_Folder(const std::optional<NodeRef>& node, const QString& tree_top_name) {
   if (node && node->text.left(14) == QLatin1String("Search Results")) return false;
-  return FindNodeOf(node, tree_top_name) && dbf_.FieldGetBool("is_folder");
+  return FindNodeOf(node, tree_top_name) && dbf_.FieldGetBool(entry_field::kIsFolder);
 }
 
 bool EntryTable::Check_If_Tip(const std::optional<NodeRef>& node, const QString& tree_top_name) {
-  return FindNodeOf(node, tree_top_name) && dbf_.FieldGetBool("is_tip");
+  return FindNodeOf(node, tree_top_name) && dbf_.FieldGetBool(entry_field::kIsTip);
 }
 
 }  // namespace tv

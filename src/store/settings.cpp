@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "store/fields.h"
 #include "store/require.h"
 #include "util/text.h"
 
@@ -48,43 +49,44 @@ bool Settings::HasCompleteRecord() {
 bool Settings::WriteFirstRunRecord(int screen_width, int screen_height, const std::string& today) {
   if (HasCompleteRecord()) return false;
   if (dbf_.RecCount() == 0) Require(dbf_.AppendBlank());
-  dbf_.ReplaceStr("show_clock", "N");
-  dbf_.ReplaceStr("show_id", "N");
-  dbf_.ReplaceStr("show_recs", "N");
-  dbf_.ReplaceStr("font_used", "Courier New");
-  dbf_.ReplaceInt("font_size", 8);
-  dbf_.ReplaceStr("auto_html", "Y");
-  dbf_.ReplaceStr("tree_color", "clwhite");
-  dbf_.ReplaceStr("text_color", "clwhite");
-  dbf_.ReplaceStr("sr_color", "clwhite");
-  dbf_.ReplaceStr("confirmson", "Y");
-  dbf_.ReplaceStr("apptitle", "Change this under Preferences");
-  dbf_.ReplaceInt("qfindtime", 5);
-  dbf_.ReplaceInt("dbf_sched", 7);
-  dbf_.ReplaceInt("maxsearch", 3);
-  dbf_.ReplaceStr("ttop_name", "My-Data");
-  dbf_.ReplaceStr("word_rap", "Y");
-  dbf_.ReplaceStr("del_confir", "Y");
-  dbf_.ReplaceInt("sp_width", 250);
-  dbf_.ReplaceStr("treehints", "N");
-  dbf_.ReplaceInt("frm_height", FirstRunSize(screen_height));
-  dbf_.ReplaceInt("frm_width", FirstRunSize(screen_width));
-  dbf_.ReplaceDate("dbf_maint", today);
-  dbf_.ReplaceStr("d_folders", "Y");
-  dbf_.ReplaceInt("bckup_hold", 30);
-  dbf_.ReplaceStr("drg_expand", "Y");
-  dbf_.ReplaceStr("bsort", "N");
+  dbf_.ReplaceStr(setting_field::kShowClock, "N");
+  dbf_.ReplaceStr(setting_field::kShowId, "N");
+  dbf_.ReplaceStr(setting_field::kShowRecs, "N");
+  dbf_.ReplaceStr(setting_field::kFontUsed, "Courier New");
+  dbf_.ReplaceInt(setting_field::kFontSize, 8);
+  dbf_.ReplaceStr(setting_field::kAutoHtml, "Y");
+  dbf_.ReplaceStr(setting_field::kTreeColor, "clwhite");
+  dbf_.ReplaceStr(setting_field::kTextColor, "clwhite");
+  dbf_.ReplaceStr(setting_field::kSrColor, "clwhite");
+  dbf_.ReplaceStr(setting_field::kConfirmsOn, "Y");
+  dbf_.ReplaceStr(setting_field::kAppTitle, "Change this under Preferences");
+  dbf_.ReplaceInt(setting_field::kQfindTime, 5);
+  dbf_.ReplaceInt(setting_field::kDbfSched, 7);
+  dbf_.ReplaceInt(setting_field::kMaxSearch, 3);
+  dbf_.ReplaceStr(setting_field::kTtopName, "My-Data");
+  dbf_.ReplaceStr(setting_field::kWordRap, "Y");
+  dbf_.ReplaceStr(setting_field::kDelConfir, "Y");
+  dbf_.ReplaceInt(setting_field::kSpWidth, 250);
+  dbf_.ReplaceStr(setting_field::kTreeHints, "N");
+  dbf_.ReplaceInt(setting_field::kFrmHeight, FirstRunSize(screen_height));
+  dbf_.ReplaceInt(setting_field::kFrmWidth, FirstRunSize(screen_width));
+  dbf_.ReplaceDate(setting_field::kDbfMaint, today);
+  dbf_.ReplaceStr(setting_field::kDFolders, "Y");
+  dbf_.ReplaceInt(setting_field::kBckupHold, 30);
+  dbf_.ReplaceStr(setting_field::kDrgExpand, "Y");
+  dbf_.ReplaceStr(setting_field::kBsort, "N");
   Require(dbf_.ReplaceRec());
   Require(dbf_.FlushDbf());
   return true;
 }
 
 void Settings::RepairTitle() {
-  if (Text("apptitle").empty()) WriteText("apptitle", "My APP - Change this under preferences");
+  if (Text(setting_field::kAppTitle).empty())
+    WriteText(setting_field::kAppTitle, "My APP - Change this under preferences");
 }
 
 void Settings::RepairTreeTopName() {
-  if (Text("ttop_name").empty()) WriteText("ttop_name", "Tree Name");
+  if (Text(setting_field::kTtopName).empty()) WriteText(setting_field::kTtopName, "Tree Name");
 }
 
 std::string Settings::Text(const std::string& field) {

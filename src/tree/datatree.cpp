@@ -1,13 +1,18 @@
 #include "tree/datatree.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
+#include <QStackedWidget>
 #include <QTreeWidget>
 
 #include "platform/ansi.h"
+#include "platform/eventpump.h"
+#include "platform/statuspanels.h"
 #include "store/entry.h"
 #include "store/entrytable.h"
+#include "store/page.h"
 #include "store/programstate.h"
 #include "tree/nodedata.h"
 #include "tree/treebuild.h"
@@ -38,51 +43,58 @@ class BusyTree {
 
 }  // namespace
 
-DataTree::DataTree(Parts parts, EntryTable& entries, ProgramState& state, QString cache_file,
-                   QString app_path)
+DataTree::DataTree(Parts parts, EntryTable& entries, ProgramState& state, StatusPanels& status,
+                   EventPump& pump, QString cache_file, QString app_path)
     : parts_(std::move(parts)),
       entries_(entries),
       state_(state),
+      status_(status),
+      pump_(pump),
       cache_file_(std::move(cache_file)),
       app_path_(std::move(app_path)) {}
 
+void DataTree::Pump() {
+  pump_.Pump();
+}
+
 void DataTree::ResetBookmarksTree() {
-  if (!parts_.favourites_tv) return;
-  parts_.favourites_tv->clear();
+  if (!parts_.bookmarks) return;
+  parts_.bookmarks->clear();
   auto* root = new QTreeWidgetItem(QStringList(QStringLiteral("Bookmarks")));
   SetItemImages(root, kImageBookmarks, kImageBookmarks, parts_.images);
   TNodeData::Set(root, QStringLiteral("0"));
-  parts_.favourites_tv->addTopLevelItem(root);
+  parts_.bookmarks->addTopLevelItem(root);
 }
 
 void DataTree::ReLoadTree() {
   if (busy_) return;
   const QScopedValueRollback<bool> in_progress(busy_, true);
   ++loads_;
-  QTreeWidget* tv = parts_.tv;
-  if (parts_.set_status) parts_.set_status(0, QStringLiteral("Refreshing Tree standby..."));
+  QTreeWidget* tv = parts_.tree;
+  status_.Set(0, QStringLiteral("Refreshing Tree standby..."));
   tv->setAutoExpandDelay(-1);
-  if (parts_.pump) parts_.pump();
+  Pump();
   NodeTree tree;
   {
     BusyTree busy(tv);
     if (!entries_.Dbf().Active()) entries_.Dbf().Open();
     tv->clear();
-    if (parts_.tzMemo1) parts_.tzMemo1->clear();
+    if (parts_.text) parts_.text->clear();
     ResetBookmarksTree();
 
-    const std::vector<EntryRecord> records = entries_.ReadInParentOrder(parts_.pump);
-    tree = BuildTree(records, ToAnsiLossy(state_.TreeTopName), parts_.pump);
-    FillTreeWidget(tv, tree, parts_.images, parts_.pump);
+    const auto pump = [this] { Pump(); };
+    const std::vector<EntryRecord> records = entries_.ReadInParentOrder(pump);
+    tree = BuildTree(records, ToAnsiLossy(state_.TreeTopName), pump);
+    FillTreeWidget(tv, tree, parts_.images, pump);
     populated_ = true;
-    if (parts_.tzMemo1) parts_.tzMemo1->setEnabled(true);
+    if (parts_.text) parts_.text->setEnabled(true);
   }
   if (QTreeWidgetItem* top = tv->topLevelItem(0)) tv->setCurrentItem(top);
   tv->collapseAll();
-  if (parts_.tree_collapsed) parts_.tree_collapsed();
+  Q_EMIT Collapsed();
   if (QTreeWidgetItem* top = tv->topLevelItem(0)) top->setExpanded(true);
-  if (parts_.show_page) parts_.show_page(Page::TreeTop);
-  if (parts_.page_shown) parts_.page_shown();
+  if (parts_.pages) parts_.pages->setCurrentIndex(PageIndex(Page::TreeTop));
+  Q_EMIT TopPageShown();
   tv->viewport()->update();
   // The widget holds exactly the tree just built: no need to read it back.
   WriteTreeCache(tree, cache_file_, app_path_);
@@ -92,7 +104,7 @@ void DataTree::XML2Tree() {
   if (busy_) return;
   const QScopedValueRollback<bool> in_progress(busy_, true);
   ++loads_;
-  QTreeWidget* tv = parts_.tv;
+  QTreeWidget* tv = parts_.tree;
   tv->clear();
   const QString loading = QStringLiteral("Starting Application.....Loading :");
   int count = 0;
@@ -103,17 +115,35 @@ void DataTree::XML2Tree() {
   const NodeTree tree = ReadTreeCache(cache_file_, [&](const QString& text) {
     last = text;
     if (++count % 512 != 0) return;
-    if (parts_.set_status) parts_.set_status(1, loading + text);
-    if (parts_.pump) parts_.pump();
+    status_.Set(1, loading + text);
+    Pump();
   });
-  if (parts_.set_status) parts_.set_status(1, loading + last);
+  status_.Set(1, loading + last);
   BusyTree busy(tv);
-  FillTreeWidget(tv, tree, parts_.images, parts_.pump);
+  FillTreeWidget(tv, tree, parts_.images, [this] { Pump(); });
   populated_ = true;
 }
 
+void DataTree::refreshtreetoolbuttonClick() {
+  if (busy_) return;  // a click let through by the rebuild's own message loop
+  QTreeWidget* tv = parts_.tree;
+  if (entries_.Dbf().RecCount() <= kCacheThreshold || !QFile::exists(cache_file_)) {
+    ReLoadTree();
+  } else {
+    try {
+      XML2Tree();
+    } catch (const std::exception&) {
+      ReLoadTree();  // an unreadable cache file never leaves the tree empty
+    }
+    if (QTreeWidgetItem* top = tv->topLevelItem(0)) tv->setCurrentItem(top);
+  }
+  Q_EMIT Collapsed();
+  if (QTreeWidgetItem* top = tv->topLevelItem(0)) top->setExpanded(true);
+  Q_EMIT Refreshed();
+}
+
 void DataTree::Tree2XML() {
-  WriteTreeCache(ReadTreeWidget(parts_.tv), cache_file_, app_path_);
+  WriteTreeCache(ReadTreeWidget(parts_.tree), cache_file_, app_path_);
 }
 
 }  // namespace tv

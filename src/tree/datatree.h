@@ -3,39 +3,38 @@
 // file (Tree2XML). The window owns it and hands it the parts it works on.
 #pragma once
 
+#include <QObject>
 #include <QString>
-#include <functional>
 
-#include "store/page.h"
-
-class QTreeWidget;
 class QPlainTextEdit;
+class QStackedWidget;
+class QTreeWidget;
 
 namespace tv {
 
 class EntryTable;
+class EventPump;
 class ImageList;
+class StatusPanels;
 struct ProgramState;
 
-class DataTree {
+class DataTree : public QObject {
+  Q_OBJECT
+
  public:
   struct Parts {
-    QTreeWidget* tv = nullptr;
-    QTreeWidget* favourites_tv = nullptr;
-    QPlainTextEdit* tzMemo1 = nullptr;
+    QTreeWidget* tree = nullptr;       // tv
+    QTreeWidget* bookmarks = nullptr;  // favourites_tv, emptied by a rebuild
+    QPlainTextEdit* text = nullptr;    // tzMemo1, emptied by a rebuild
+    QStackedWidget* pages = nullptr;   // pc; a rebuild shows the tree top page
     const ImageList* images = nullptr;
-    std::function<void(int panel, const QString& text)> set_status;
-    std::function<void(Page page)> show_page;
-    // Lets pending window messages run (throttled by the caller).
-    std::function<void()> pump;
-    // A rebuild collapsed the tree: the expand/collapse button's state goes.
-    std::function<void()> tree_collapsed;
-    // A rebuild showed the tree top page: the page change handler and the
-    // menu captions follow.
-    std::function<void()> page_shown;
   };
 
-  DataTree(Parts parts, EntryTable& entries, ProgramState& state, QString cache_file, QString app_path);
+  DataTree(Parts parts, EntryTable& entries, ProgramState& state, StatusPanels& status, EventPump& pump,
+           QString cache_file, QString app_path);
+
+  // Tables of more records than this load the tree from the cache file.
+  static constexpr int kCacheThreshold = 100;
 
   // Rebuilds the tree from the entry table, then writes the cache file.
   void ReLoadTree();
@@ -44,6 +43,9 @@ class DataTree {
   void XML2Tree();
   // Writes the tree to the cache file; throws when it cannot be written.
   void Tree2XML();
+  // The toolbar's Refresh: rebuilds the tree, or reloads it from the cache
+  // file when the table is large and the file is there.
+  void refreshtreetoolbuttonClick();
 
   const QString& CacheFile() const { return cache_file_; }
   // Whether a rebuild or a cache load is under way: they let pending window
@@ -55,11 +57,24 @@ class DataTree {
   // Whether the tree was built or loaded in this run (nothing to cache before).
   bool Populated() const { return populated_; }
 
+  QTreeWidget* Widget() const { return parts_.tree; }
+
+ Q_SIGNALS:
+  // A rebuild collapsed the tree.
+  void Collapsed();
+  // A rebuild showed the tree top page.
+  void TopPageShown();
+  // A refresh is over: the selected entry is shown again.
+  void Refreshed();
+
  private:
   void ResetBookmarksTree();
+  void Pump();
   Parts parts_;
   EntryTable& entries_;
   ProgramState& state_;
+  StatusPanels& status_;
+  EventPump& pump_;
   QString cache_file_;
   QString app_path_;
   bool populated_ = false;

@@ -9,43 +9,44 @@
 
 #include "platform/ansi.h"
 #include "platform/dialogs.h"
+#include "platform/focus.h"
 #include "platform/pagedir.h"
+#include "platform/statuspanels.h"
 #include "platform/webview.h"
 #include "store/entry.h"
 #include "store/entrytable.h"
+#include "store/fields.h"
 #include "store/programstate.h"
 #include "tree/folderpage.h"
 #include "tree/nodedata.h"
 #include "util/text.h"
 
 namespace tv {
-namespace {
-
-bool Named(const QObject* object, const char* name) {
-  return object && object->objectName() == QLatin1String(name);
-}
-
-}  // namespace
 
 EntryDisplay::EntryDisplay(Parts parts, EntryTable& entries, ProgramState& state, Dialogs& dialogs,
-                           FolderAttributesPage& folder_page, QString page_dir)
+                           FolderAttributesPage& folder_page, StatusPanels& status, QString page_dir)
     : parts_(std::move(parts)),
       entries_(entries),
       state_(state),
       dialogs_(dialogs),
       folder_page_(folder_page),
+      status_(status),
       page_dir_(std::move(page_dir)) {}
+
+QWidget* EntryDisplay::Focused() const {
+  return FocusedControl(parts_.pages->window());
+}
 
 QString EntryDisplay::PageFile() const {
   return page_dir_ + QStringLiteral("/blah.htm");
 }
 
 bool EntryDisplay::LocateEntry(long id) {
-  return entries_.FindNode(id) && entries_.Dbf().FieldGetInt("nodeid") == id;
+  return entries_.FindNode(id) && entries_.Dbf().FieldGetInt(entry_field::kNodeId) == id;
 }
 
-void EntryDisplay::ShowPage(Page page, QObject* sender) {
-  parts_.pc->setCurrentIndex(PageIndex(page));
+void EntryDisplay::ShowPage(Page page, Sender sender) {
+  parts_.pages->setCurrentIndex(PageIndex(page));
   pcChange(sender);
 }
 
@@ -55,27 +56,26 @@ void EntryDisplay::SetTextButtons(bool enabled) {
 }
 
 void EntryDisplay::FollowBookmarks(const QString& id) {
-  if (parts_.follow_bookmarks) parts_.follow_bookmarks(id, entries_.Dbf().FieldGet("favourite") == "Y");
+  Q_EMIT EntryShown(id, entries_.Dbf().FieldGet(entry_field::kFavourite) == "Y");
 }
 
-void EntryDisplay::tvClick(QObject* sender) {
-  if (parts_.refresh_row_count) parts_.refresh_row_count();
-  const QWidget* focused = parts_.focused ? parts_.focused() : nullptr;
-  if (!focused || Named(focused, "stv")) return;  // the search results show their own hits
-  if (parts_.set_status) {
-    parts_.set_status(0, QString());
-    parts_.set_status(1, QString());
-  }
-  if (parts_.errmsg) parts_.errmsg->clear();
+void EntryDisplay::tvClick(Sender sender) {
+  Q_EMIT RowCountStale();
+  const QWidget* focused = Focused();
+  if (!focused || (parts_.search_results && focused == parts_.search_results))
+    return;  // the search results show their own hits
+  status_.Set(0, QString());
+  status_.Set(1, QString());
+  if (parts_.message) parts_.message->clear();
 
-  QTreeWidgetItem* node = parts_.tv->currentItem();
+  QTreeWidgetItem* node = parts_.tree->currentItem();
   const auto captions = [this] {
-    if (parts_.update_menu_captions) parts_.update_menu_captions();
+    Q_EMIT CaptionsStale();
     // The row count names the entry now shown.
-    if (parts_.refresh_row_count) parts_.refresh_row_count();
+    Q_EMIT RowCountStale();
   };
   if (!node) {
-    parts_.pc->setCurrentIndex(PageIndex(Page::TreeTop));
+    parts_.pages->setCurrentIndex(PageIndex(Page::TreeTop));
     captions();
     return;
   }
@@ -98,21 +98,20 @@ void EntryDisplay::tvClick(QObject* sender) {
         QStringLiteral("\r") +
         QStringLiteral("May take several minutes to complete, however it can be cancelled at any time.");
     if (dialogs_.MessageDlg(QString(), text, Dialogs::Kind::Warning, Dialogs::Yes | Dialogs::No) ==
-            Dialogs::Answer::Yes &&
-        parts_.integrity_check)
-      parts_.integrity_check();
+        Dialogs::Answer::Yes)
+      Q_EMIT IntegrityCheckWanted();
     return;
   }
   const QString id_text = TNodeData::Get(node);
-  if (entries_.Dbf().FieldGetBool("is_folder")) {
+  if (entries_.Dbf().FieldGetBool(entry_field::kIsFolder)) {
     ShowPage(Page::FolderAttributes, sender);
-    parts_.tzMemo1->clear();
+    parts_.text->clear();
     captions();
     FollowBookmarks(id_text);
     return;
   }
-  parts_.tzMemo1->setPlainText(FromAnsi(entries_.Dbf().FieldGet("info")));
-  if (is_html(ToAnsiLossy(parts_.tzMemo1->toPlainText().toLower()))) {
+  parts_.text->setPlainText(FromAnsi(entries_.Dbf().FieldGet(entry_field::kInfo)));
+  if (is_html(ToAnsiLossy(parts_.text->toPlainText().toLower()))) {
     ShowPage(Page::Web, sender);
     SetTextButtons(false);
     TzMemo1DblClick(sender);
@@ -124,22 +123,22 @@ void EntryDisplay::tvClick(QObject* sender) {
   captions();
 }
 
-void EntryDisplay::TzMemo1DblClick(QObject* sender) {
+void EntryDisplay::TzMemo1DblClick(Sender sender) {
   Q_UNUSED(sender);  // the search results' highlighting comes with quick find
   for (QWidget* b : parts_.font_buttons)
     if (b) b->hide();
-  const std::string text = FoldCase(entries_.Dbf().FieldGet("info"));
+  const std::string text = FoldCase(entries_.Dbf().FieldGet(entry_field::kInfo));
   if (!EnsurePrivateDirectory(page_dir_)) throw PageFileError("Cannot create " + page_dir_.toStdString());
   const QString file = PageFile();
   if (!WritePageFile(file, QByteArray::fromStdString(text + "\n")))
     throw PageFileError("Cannot write " + file.toStdString());
-  NavigateWebView(parts_.wb, QUrl::fromLocalFile(file));
+  NavigateWebView(parts_.web, QUrl::fromLocalFile(file));
 }
 
-void EntryDisplay::pcChange(QObject* sender) {
+void EntryDisplay::pcChange(Sender sender) {
   for (QWidget* b : parts_.status_buttons)
     if (b) b->setEnabled(true);
-  switch (static_cast<Page>(parts_.pc->currentIndex())) {
+  switch (static_cast<Page>(parts_.pages->currentIndex())) {
     case Page::Text:
       SetTextButtons(true);
       break;
@@ -149,29 +148,29 @@ void EntryDisplay::pcChange(QObject* sender) {
     case Page::TreeTop:
       SetTextButtons(false);
       parts_.treetop_title->setText(state_.TreeTopName);
-      parts_.treetop_label->setText(ToDisplayLines(
+      parts_.treetop_hint->setText(ToDisplayLines(
           QStringLiteral("This descriptor can be modified in the preferences section\rClick \"Program "
                          "Options\" button above (toolbox icon) Ctrl + P or Ctrl + O.")));
       break;
     case Page::FolderAttributes:
-      folder_page_.Fill(sender, parts_.focused ? parts_.focused() : nullptr);
+      folder_page_.Fill(sender, Focused());
       break;
     case Page::Orphan: {
-      QLabel* label = parts_.Label15;
+      QLabel* label = parts_.orphan_attributes;
       QFont font = label->font();
       font.setPointSize(10);
       label->setFont(font);
       label->setStyleSheet(QStringLiteral("color: blue"));
-      const QString kind = entries_.Dbf().FieldGetBool("is_folder")
+      const QString kind = entries_.Dbf().FieldGetBool(entry_field::kIsFolder)
                                ? QStringLiteral("Attributes : Folder ")
                                : QStringLiteral("Attributes : Record of Detail (tip)");
       label->setText(kind + QStringLiteral("\n") + QStringLiteral("Name as stored on disk - ") +
-                     FromAnsi(RTrim(entries_.Dbf().FieldGet("keywords"))));
+                     FromAnsi(RTrim(entries_.Dbf().FieldGet(entry_field::kKeywords))));
       SetTextButtons(false);
       break;
     }
     case Page::Options:
-      if (parts_.options_shown) parts_.options_shown();
+      Q_EMIT OptionsShown();
       break;
     default:
       break;

@@ -5,17 +5,16 @@
 // top page; and the page change handler (pcChange) that sets the buttons and
 // labels of the page shown.
 //
-// Handlers take the control that asked (the sender) and act by its name:
-// "tv" the data tree, "stv" the search results tree, "mainform" the window,
-// "favourites_tv" the bookmarks tree.
+// Handlers take the control that asked (the sender) and act by it.
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <array>
-#include <functional>
 #include <stdexcept>
 
 #include "store/page.h"
+#include "store/sender.h"
 
 class QLabel;
 class QObject;
@@ -29,6 +28,7 @@ namespace tv {
 class Dialogs;
 class EntryTable;
 class FolderAttributesPage;
+class StatusPanels;
 struct ProgramState;
 
 // The page file or its directory cannot be made or written.
@@ -37,49 +37,54 @@ class PageFileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class EntryDisplay {
+class EntryDisplay : public QObject {
+  Q_OBJECT
+
  public:
   struct Parts {
-    QStackedWidget* pc = nullptr;
-    QTreeWidget* tv = nullptr;
-    QPlainTextEdit* tzMemo1 = nullptr;
-    QWidget* wb = nullptr;            // the web view
-    QLabel* treetop_title = nullptr;  // "Data Tree", becomes the top name
-    QLabel* treetop_label = nullptr;  // the descriptor hint
-    QLabel* Label15 = nullptr;        // the orphan's attributes
-    QLabel* errmsg = nullptr;         // the quick find bar's message
+    QStackedWidget* pages = nullptr;        // pc
+    QTreeWidget* tree = nullptr;            // the data tree tv
+    QTreeWidget* search_results = nullptr;  // stv, which shows its own hits
+    QPlainTextEdit* text = nullptr;         // tzMemo1
+    QWidget* web = nullptr;                 // the web view wb
+    QLabel* treetop_title = nullptr;        // "Data Tree", becomes the top name
+    QLabel* treetop_hint = nullptr;         // the descriptor hint
+    QLabel* orphan_attributes = nullptr;    // Label15
+    QLabel* message = nullptr;              // the quick find bar's errmsg
     // Clock, user-name and row-count buttons.
     std::array<QWidget*, 3> status_buttons{};
     // Word-wrap, smaller-text and bigger-text buttons.
     std::array<QWidget*, 3> text_buttons{};
     std::array<QWidget*, 2> font_buttons{};
-    std::function<QWidget*()> focused;  // the control with the keyboard focus
-    std::function<void(int panel, const QString& text)> set_status;
-    std::function<void()> update_menu_captions;
-    std::function<void()> refresh_row_count;
-    // The bookmarks panel follows the selection: the entry's node id text and
-    // whether it is bookmarked.
-    std::function<void(const QString& id, bool bookmarked)> follow_bookmarks;
-    // The data integrity check offered for an entry whose record is gone.
-    std::function<void()> integrity_check;
-    // The options page was shown.
-    std::function<void()> options_shown;
   };
 
   // `page_dir` is the private directory of the page file.
   EntryDisplay(Parts parts, EntryTable& entries, ProgramState& state, Dialogs& dialogs,
-               FolderAttributesPage& folder_page, QString page_dir);
+               FolderAttributesPage& folder_page, StatusPanels& status, QString page_dir);
 
-  void tvClick(QObject* sender);
-  void TzMemo1DblClick(QObject* sender);
-  void pcChange(QObject* sender);
+  void tvClick(Sender sender);
+  void TzMemo1DblClick(Sender sender);
+  void pcChange(Sender sender);
 
   // The page file ("blah.htm" in the page directory).
   QString PageFile() const;
   const QString& PageDirectory() const { return page_dir_; }
 
+ Q_SIGNALS:
+  // The selection or the page changed: the menu captions follow.
+  void CaptionsStale();
+  // The row count names the entry shown.
+  void RowCountStale();
+  // An entry was shown: its node id text and whether it is bookmarked.
+  void EntryShown(const QString& id, bool bookmarked);
+  // The user asked for the data integrity check of an entry whose record is gone.
+  void IntegrityCheckWanted();
+  // The options page was shown.
+  void OptionsShown();
+
  private:
-  void ShowPage(Page page, QObject* sender);
+  void ShowPage(Page page, Sender sender);
+  QWidget* Focused() const;
   void SetTextButtons(bool enabled);
   void FollowBookmarks(const QString& id);
   bool LocateEntry(long id);
@@ -89,6 +94,7 @@ class EntryDisplay {
   ProgramState& state_;
   Dialogs& dialogs_;
   FolderAttributesPage& folder_page_;
+  StatusPanels& status_;
   QString page_dir_;
 };
 

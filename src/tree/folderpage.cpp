@@ -13,6 +13,7 @@
 #include "platform/ansi.h"
 #include "store/entry.h"
 #include "store/entrytable.h"
+#include "store/fields.h"
 #include "store/settings.h"
 #include "tree/nodedata.h"
 #include "tree/treewidget.h"
@@ -104,23 +105,21 @@ int folder_cnt(const QTreeWidgetItem* node) {
 FolderAttributesPage::FolderAttributesPage(Parts parts, EntryTable& entries, Settings& settings)
     : parts_(std::move(parts)), entries_(entries), settings_(settings) {}
 
-void FolderAttributesPage::Fill(const QObject* sender, const QWidget* focused) {
-  const QString name = sender ? sender->objectName() : QString();
-  const bool from_bookmarks = name == QLatin1String("favourites_tv");
-  const bool from_tree = name == QLatin1String("tv") || (focused && focused == parts_.tv);
-  if (!from_tree && !from_bookmarks && name != QLatin1String("mainform"))
-    return;  // the layout sizes the tree
+void FolderAttributesPage::Fill(Sender sender, const QWidget* focused) {
+  const bool from_bookmarks = sender == Sender::Bookmarks;
+  const bool from_tree = sender == Sender::DataTree || (focused && focused == parts_.tree);
+  if (!from_tree && !from_bookmarks && sender != Sender::Window) return;  // the layout sizes the tree
 
   const QTreeWidgetItem* node =
-      from_bookmarks && parts_.favourites_tv ? parts_.favourites_tv->currentItem() : parts_.tv->currentItem();
-  parts_.Label8->setText(QStringLiteral("Folder : [") + (node ? node->text(0) : QString()) +
-                         QStringLiteral("]"));
-  const std::string ctime = RTrim(entries_.Dbf().FieldGet("ctime"));
-  parts_.Label9->setText(ctime.size() < 2 ? QStringLiteral("Folder creation date not available.")
-                                          : QStringLiteral("Created : ") + FromAnsi(ctime));
-  if (settings_.Flag("d_folders") == "Y") {
+      from_bookmarks && parts_.bookmarks ? parts_.bookmarks->currentItem() : parts_.tree->currentItem();
+  parts_.folder_name->setText(QStringLiteral("Folder : [") + (node ? node->text(0) : QString()) +
+                              QStringLiteral("]"));
+  const std::string ctime = RTrim(entries_.Dbf().FieldGet(entry_field::kCtime));
+  parts_.folder_created->setText(ctime.size() < 2 ? QStringLiteral("Folder creation date not available.")
+                                                  : QStringLiteral("Created : ") + FromAnsi(ctime));
+  if (settings_.Flag(setting_field::kDFolders) == "Y") {
     parts_.display_folder->setChecked(true);  // `clicked` is not emitted
-    PopulateFolderTreeview(parts_.tv->currentItem());
+    PopulateFolderTreeview(parts_.tree->currentItem());
   }
   for (QWidget* b : parts_.text_buttons)
     if (b) b->setEnabled(false);
@@ -128,13 +127,13 @@ void FolderAttributesPage::Fill(const QObject* sender, const QWidget* focused) {
 
 void FolderAttributesPage::display_folderClick() {
   if (!parts_.display_folder->isChecked()) {
-    settings_.WriteText("d_folders", "N");
-    parts_.tvtmp->clear();
+    settings_.WriteText(setting_field::kDFolders, "N");
+    parts_.contents->clear();
     SetCounts(0, 0, 0, 0);
     return;
   }
-  settings_.WriteText("d_folders", "Y");
-  PopulateFolderTreeview(parts_.tv->currentItem());
+  settings_.WriteText(setting_field::kDFolders, "Y");
+  PopulateFolderTreeview(parts_.tree->currentItem());
 }
 
 void FolderAttributesPage::SetCounts(int total, int folders, int texts, int htmls, bool more_folders) {
@@ -147,7 +146,7 @@ void FolderAttributesPage::SetCounts(int total, int folders, int texts, int html
 
 // The root "Folder <name> Contents" and, under it, the folder itself.
 QTreeWidgetItem* FolderAttributesPage::AddFolderRoot(QTreeWidgetItem* folder) {
-  QTreeWidget* tvtmp = parts_.tvtmp;
+  QTreeWidget* tvtmp = parts_.contents;
   const QString name = folder->text(0);
   QTreeWidgetItem* root =
       NewContentsItem(QStringLiteral("Folder ") + name + QStringLiteral(" Contents"), kContentsFolder, {});
@@ -160,7 +159,7 @@ QTreeWidgetItem* FolderAttributesPage::AddFolderRoot(QTreeWidgetItem* folder) {
 }
 
 void FolderAttributesPage::PopulateFolderTreeview(QTreeWidgetItem* folder) {
-  QTreeWidget* tvtmp = parts_.tvtmp;
+  QTreeWidget* tvtmp = parts_.contents;
   SetBase(tvtmp, QPalette::Base);
   if (!folder) {
     tvtmp->clear();
@@ -202,9 +201,9 @@ void FolderAttributesPage::PopulateFolderTreeview(QTreeWidgetItem* folder) {
     ++total;
     const std::optional<long> id = NodeIdOf(node);
     if (!id || !entries_.FindNode(*id)) continue;  // counted, not listed
-    const long parentid = entries_.Dbf().FieldGetInt("parentid");
+    const long parentid = entries_.Dbf().FieldGetInt(entry_field::kParentId);
     if (entries_.FindNode(parentid)) {
-      const QString parent_name = FromAnsi(RTrim(entries_.Dbf().FieldGet("keywords")));
+      const QString parent_name = FromAnsi(RTrim(entries_.Dbf().FieldGet(entry_field::kKeywords)));
       const auto it = by_id.constFind(parentid);
       if (it != by_id.constEnd() && (*it)->text(0) == parent_name) current = *it;
     }

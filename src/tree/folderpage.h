@@ -8,9 +8,10 @@
 #include <QString>
 #include <array>
 
+#include "store/sender.h"
+
 class QCheckBox;
 class QLabel;
-class QObject;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -34,12 +35,12 @@ int folder_cnt(const QTreeWidgetItem* node);
 class FolderAttributesPage {
  public:
   struct Parts {
-    QTreeWidget* tv = nullptr;
-    QTreeWidget* favourites_tv = nullptr;
-    QTreeWidget* tvtmp = nullptr;
-    QLabel* Label8 = nullptr;         // folder name
-    QLabel* Label9 = nullptr;         // creation stamp
-    std::array<QLabel*, 4> counts{};  // Label10..Label13
+    QTreeWidget* tree = nullptr;       // the data tree tv
+    QTreeWidget* bookmarks = nullptr;  // favourites_tv
+    QTreeWidget* contents = nullptr;   // tvtmp
+    QLabel* folder_name = nullptr;     // Label8
+    QLabel* folder_created = nullptr;  // Label9: the creation stamp
+    std::array<QLabel*, 4> counts{};   // Label10..Label13
     QCheckBox* display_folder = nullptr;
     // The word-wrap and the two font-size buttons.
     std::array<QWidget*, 3> text_buttons{};
@@ -53,7 +54,7 @@ class FolderAttributesPage {
   // Fills the page for the page change that `sender` asked for; `focused` is
   // the control with the keyboard focus. The entry table is on the folder's
   // record.
-  void Fill(const QObject* sender, const QWidget* focused);
+  void Fill(Sender sender, const QWidget* focused);
   // The check box "Display Folder Contents".
   void display_folderClick();
   // Fills the contents tree and the four counts for a folder node of the data tree.

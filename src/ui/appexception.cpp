@@ -1,29 +1,33 @@
 #include "ui/appexception.h"
 
+#include <QLocale>
+#include <QWidget>
+
 #include "platform/ansi.h"
 #include "platform/dialogs.h"
 #include "store/errorreport.h"
+#include "store/fields.h"
+#include "store/programstate.h"
+#include "store/settings.h"
 
 namespace tv {
 
-AppExceptionHandler::AppExceptionHandler(Dialogs& dialogs, std::function<QString()> title,
-                                         std::function<void()> close_main_window,
-                                         std::function<void()> reread_locale)
-    : dialogs_(dialogs),
-      title_(std::move(title)),
-      close_(std::move(close_main_window)),
-      reread_locale_(std::move(reread_locale)) {}
+AppExceptionHandler::AppExceptionHandler(Dialogs& dialogs, Settings& settings, ProgramState& state,
+                                         QWidget* main_window)
+    : dialogs_(dialogs), settings_(settings), state_(state), main_window_(main_window) {}
+
+QString AppExceptionHandler::Title() {
+  try {
+    return settings_.Dbf().Active() ? FromAnsi(settings_.Text(setting_field::kAppTitle)) : QString();
+  } catch (...) {
+    return {};  // the settings themselves may be what failed
+  }
+}
 
 void AppExceptionHandler::AppException(const QString& class_name, const QString& message) {
   ++depth_;
-  if (reread_locale_) reread_locale_();
-  QString title;
-  try {
-    title = title_ ? title_() : QString();
-  } catch (...) {
-    title.clear();  // the settings themselves may be what failed
-  }
-  const std::string t = ToAnsiLossy(title);
+  state_.ShortDateFormat = QLocale::system().dateFormat(QLocale::ShortFormat);
+  const std::string t = ToAnsiLossy(Title());
   const std::string caption = ErrorCaption(t);
   const std::string message_text = ToAnsiLossy(message);
 
@@ -38,7 +42,7 @@ void AppExceptionHandler::AppException(const QString& class_name, const QString&
   const bool chose = answer == Dialogs::Answer::Abort || answer == Dialogs::Answer::Ignore;
   if (!chose) dialogs_.ShowMessage(QStringLiteral("You did not select an option so exiting Application"));
   --depth_;
-  if (close_ && (fatal != FatalError::None || answer != Dialogs::Answer::Ignore)) close_();
+  if (main_window_ && (fatal != FatalError::None || answer != Dialogs::Answer::Ignore)) main_window_->close();
 }
 
 }  // namespace tv

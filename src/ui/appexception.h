@@ -7,19 +7,20 @@
 #pragma once
 
 #include <QString>
-#include <functional>
+
+class QWidget;
 
 namespace tv {
 
 class Dialogs;
+class Settings;
+struct ProgramState;
 
 class AppExceptionHandler {
  public:
-  // `title` gives RTrim(apptitle) (empty when the settings are not readable);
-  // `close_main_window` closes the main window; `reread_locale` re-reads the
-  // user's date and time formats.
-  AppExceptionHandler(Dialogs& dialogs, std::function<QString()> title,
-                      std::function<void()> close_main_window, std::function<void()> reread_locale = {});
+  // The report's title is the settings' apptitle; each report first re-reads
+  // the user's date format into `state`.
+  AppExceptionHandler(Dialogs& dialogs, Settings& settings, ProgramState& state, QWidget* main_window);
 
   // Reports one error: its class name and message.
   void AppException(const QString& class_name, const QString& message);
@@ -29,10 +30,12 @@ class AppExceptionHandler {
   int Depth() const { return depth_; }
 
  private:
+  QString Title();
+
   Dialogs& dialogs_;
-  std::function<QString()> title_;
-  std::function<void()> close_;
-  std::function<void()> reread_locale_;
+  Settings& settings_;
+  ProgramState& state_;
+  QWidget* main_window_;
   int depth_ = 0;
 };
 

@@ -229,16 +229,16 @@ MenuLookup LookupNeeded(const MenuFacts& f) {
 }
 
 MenuCase ChooseMenuCase(const MenuFacts& f) {
-  if (f.page == Page::Options || f.page == Page::Help) return MenuCase::O;
+  if (f.page == Page::Options || f.page == Page::Help) return MenuCase::OptionsOrHelp;
   if (!f.has_focus) return MenuCase::Unchanged;
-  if (f.focus_in_searchform || f.search_results_visible) return MenuCase::R;
-  if (!f.node_selected) return MenuCase::N;
-  if (f.node_text == f.tree_top_name) return MenuCase::T;
-  if (f.node_data.contains(QLatin1String("orphan"))) return MenuCase::X;
-  if (!f.record_found) return MenuCase::M;
-  if (f.is_tip) return MenuCase::P;
-  if (f.folder_with_children) return MenuCase::F;
-  if (f.is_folder) return MenuCase::E;
+  if (f.focus_in_searchform || f.search_results_visible) return MenuCase::SearchResults;
+  if (!f.node_selected) return MenuCase::NoSelection;
+  if (f.node_text == f.tree_top_name) return MenuCase::TreeTop;
+  if (f.node_data.contains(QLatin1String("orphan"))) return MenuCase::Orphan;
+  if (!f.record_found) return MenuCase::MissingRecord;
+  if (f.is_tip) return MenuCase::Tip;
+  if (f.folder_with_children) return MenuCase::FolderWithChildren;
+  if (f.is_folder) return MenuCase::EmptyFolder;
   return MenuCase::Unchanged;
 }
 
@@ -248,31 +248,31 @@ MenuPlan DecideMenuCaptions(const MenuFacts& f) {
   switch (plan.menu_case) {
     case MenuCase::Unchanged:
       break;
-    case MenuCase::O:
+    case MenuCase::OptionsOrHelp:
       CaseO(plan);
       break;
-    case MenuCase::R:
+    case MenuCase::SearchResults:
       CaseR(plan, f);
       break;
-    case MenuCase::N:
+    case MenuCase::NoSelection:
       CaseN(plan);
       break;
-    case MenuCase::T:
+    case MenuCase::TreeTop:
       CaseT(plan, f);
       break;
-    case MenuCase::X:
+    case MenuCase::Orphan:
       CaseX(plan);
       break;
-    case MenuCase::M:
+    case MenuCase::MissingRecord:
       CaseM(plan, f);
       break;
-    case MenuCase::P:
+    case MenuCase::Tip:
       CaseP(plan, f);
       break;
-    case MenuCase::F:
+    case MenuCase::FolderWithChildren:
       CaseFolder(plan, f, true);
       break;
-    case MenuCase::E:
+    case MenuCase::EmptyFolder:
       CaseFolder(plan, f, false);
       break;
   }

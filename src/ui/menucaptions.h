@@ -5,17 +5,17 @@
 // gathers the facts from the window and applies the plan.
 //
 // Cases, first match wins:
-//   O  the options or the help page is shown
-//   -  no control has the keyboard focus: nothing changes
-//   R  the search form has the focus, or the search results pane is visible
-//   N  no node selected
-//   T  the node's text is the tree top name
-//   X  an orphan node
-//   M  the node's record is missing
-//   P  a tip
-//   F  a folder with children
-//   E  an empty folder
-//   -  anything else: nothing changes
+//   OptionsOrHelp       the options or the help page is shown
+//   (Unchanged)         no control has the keyboard focus
+//   SearchResults       the search form has the focus, or the search results pane is visible
+//   NoSelection         no node selected
+//   TreeTop             the node's text is the tree top name
+//   Orphan              an orphan node
+//   MissingRecord       the node's record is missing
+//   Tip                 a tip
+//   FolderWithChildren  a folder with children
+//   EmptyFolder         an empty folder
+//   (Unchanged)         anything else
 #pragma once
 
 #include <QString>
@@ -26,7 +26,18 @@
 
 namespace tv {
 
-enum class MenuCase { Unchanged, O, R, N, T, X, M, P, F, E };
+enum class MenuCase {
+  Unchanged,
+  OptionsOrHelp,
+  SearchResults,
+  NoSelection,
+  TreeTop,
+  Orphan,
+  MissingRecord,
+  Tip,
+  FolderWithChildren,
+  EmptyFolder,
+};
 
 struct MenuFacts {
   Page page = Page::Text;  // the page shown
@@ -48,7 +59,7 @@ struct MenuFacts {
 };
 
 // What the caller must look up before deciding: nothing, only whether the
-// selected node is a folder with children (case R), or the node's record.
+// selected node is a folder with children (case SearchResults), or the node's record.
 enum class MenuLookup { None, FolderCheck, Record };
 MenuLookup LookupNeeded(const MenuFacts& facts);
 
@@ -109,8 +120,8 @@ struct MenuPlan {
   FontButtons font_buttons = FontButtons::Keep;
   bool refuse_drags = false;
   bool cancel_quickfind = false;
-  // Cases M, P, F, E: afterwards the quick find is cancelled when the node is
-  // no tip, and the hint under the mouse is shown again.
+  // Cases MissingRecord, Tip and the two folder cases: afterwards the quick find is cancelled when the node
+  // is no tip, and the hint under the mouse is shown again.
   bool after_steps = false;
 };
 

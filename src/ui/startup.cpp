@@ -18,12 +18,24 @@
 #include "platform/ansi.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
+#include "platform/eventpump.h"
+#include "platform/statuspanels.h"
+#include "search/quickfind.h"
+#include "search/resultspane.h"
 #include "store/entrytable.h"
+#include "store/fields.h"
 #include "store/posinfile.h"
 #include "store/programstate.h"
 #include "store/require.h"
 #include "store/settings.h"
+#include "tree/datatree.h"
+#include "tree/entrydisplay.h"
+#include "ui/appexception.h"
 #include "ui/application.h"
+#include "ui/menuupdater.h"
+#include "ui/pages.h"
+#include "ui/toolbar.h"
+#include "ui/viewtoggles.h"
 #include "util/dates.h"
 #include "util/text.h"
 
@@ -48,14 +60,14 @@ int RenameNoReplace(const QString& from, const QString& to) {
 
 }  // namespace
 
-Startup::Startup(StartupView& view, Settings& settings, EntryTable& entries, ProgramState& state,
-                 Dialogs& dialogs, QString program_dir)
-    : view_(view),
+Startup::Startup(Parts parts, Settings& settings, EntryTable& entries, ProgramState& state, Dialogs& dialogs,
+                 QString program_dir)
+    : parts_(parts),
       settings_(settings),
       entries_(entries),
       state_(state),
       dialogs_(dialogs),
-      progress_(dialogs, view.Window()),
+      progress_(dialogs, parts.window.Window()),
       dir_(std::move(program_dir)) {
   progress_.Attach(entries_.Dbf());
   progress_.Attach(settings_.Dbf());
@@ -65,10 +77,17 @@ QString Startup::File(const char* name) const {
   return dir_ + QLatin1Char('/') + QLatin1String(name);
 }
 
+void Startup::ReportError(const QString& class_name, const QString& message) {
+  parts_.app_exception.AppException(class_name, message);
+}
+
 void Startup::FormCreate() {
-  view_.InstallAppException();
-  view_.ShowPage(Page::TreeTop);
-  view_.HideFontButtons();
+  AppExceptionHandler& handler = parts_.app_exception;
+  TvApplication::SetExceptionHandler([&handler](QObject*, const QString& class_name, const QString& message) {
+    handler.AppException(class_name, message);
+  });
+  parts_.pages.Show(Page::TreeTop);
+  parts_.toolbar.HideFontButtons();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   Eng().errors.SetReportAtOnce(false);
   state_.MaintenanceRanAtStart = false;
@@ -78,10 +97,10 @@ void Startup::FormCreate() {
   // would depend on the directory the program was started from).
   entries_.Dbf().SetDbfFileName(File("tips.dbf").toStdString());
   settings_.Dbf().SetDbfFileName(File("sysvar.dbf").toStdString());
-  view_.HideQuickFind();
+  parts_.quickfind.Hide();
   QApplication::restoreOverrideCursor();
   SetFormSize();
-  view_.TurnOffEverything();
+  parts_.window.TurnOffEverything();
 }
 
 void Startup::SetFormSize() {
@@ -89,8 +108,8 @@ void Startup::SetFormSize() {
   const QScreen* screen = QGuiApplication::primaryScreen();
   const QSize s = screen ? screen->size() : QSize(1024, 768);
   const int w = s.width(), h = s.height();
-  const int frm_width = settings_.Int("frm_width");
-  const int frm_height = settings_.Int("frm_height");
+  const int frm_width = settings_.Int(setting_field::kFrmWidth);
+  const int frm_height = settings_.Int(setting_field::kFrmHeight);
   const int width = frm_width != 0 && frm_width < w ? frm_width : Settings::FirstRunSize(w);
   int height = 0;
   if (frm_height != 0 && frm_height < h)
@@ -99,7 +118,7 @@ void Startup::SetFormSize() {
     height = static_cast<int>(std::lround(h * 95.0 / 100.0));
   else
     height = Settings::FirstRunSize(h);
-  QWidget* window = view_.Window();
+  QWidget* window = parts_.window.Window();
   window->resize(width, height);
   window->move((w - width) / 2, (h - height) / 2);
 }
@@ -108,7 +127,7 @@ void Startup::FormShow() {
   const QList<QScreen*> screens = QGuiApplication::screens();
   if (screens.size() > 1) {
     const QRect second = screens.at(1)->geometry();
-    view_.Window()->move(second.left(), second.top());
+    parts_.window.Window()->move(second.left(), second.top());
   }
   state_.LoggedInUser = LoggedInUserName();
 }
@@ -116,17 +135,17 @@ void Startup::FormShow() {
 void Startup::FormActivate() {
   if (activated_) return;  // the sequence runs on the first activation only
   activated_ = true;
-  view_.HideSearchResults();
+  parts_.search_results.Hide();
   SetUpEnvironment();
-  view_.UpdateMenuCaptions();
-  QTreeWidget* tv = view_.DataTreeWidget();
+  parts_.captions.UpdateMenuCaptions();
+  QTreeWidget* tv = parts_.tree.Widget();
   if (QTreeWidgetItem* first = tv->topLevelItem(0)) tv->setCurrentItem(first);
-  view_.SetLoadingText(QString());
-  view_.PageChanged();
-  view_.SetShortcutHints();
+  parts_.pages.SetLoadingText(QString());
+  parts_.display.pcChange(Sender::Window);
+  parts_.toolbar.SetShortcutHints();
   if (entries_.Dbf().Active()) entries_.Dbf().GoTop();
-  view_.TurnOnEverything();
-  view_.SetBookmarkButtonsEnabled(false);
+  parts_.window.TurnOnEverything();
+  parts_.toolbar.SetBookmarkButtonsEnabled(false);
   if (QTreeWidgetItem* top = tv->topLevelItem(0)) top->setExpanded(true);
   started_ = true;
   // The tree was disabled until now, so nothing could hold the focus: give it
@@ -135,10 +154,10 @@ void Startup::FormActivate() {
   // panels; they keep what start-up put there (the user name, a notice about
   // the tree cache).
   tv->setFocus(Qt::OtherFocusReason);
-  const QString user_panel = view_.StatusText(0), notice_panel = view_.StatusText(1);
-  view_.ShowSelectedEntry();
-  view_.SetStatus(0, user_panel);
-  view_.SetStatus(1, notice_panel);
+  const QString user_panel = parts_.status.Text(0), notice_panel = parts_.status.Text(1);
+  parts_.display.tvClick(Sender::Window);
+  parts_.status.Set(0, user_panel);
+  parts_.status.Set(1, notice_panel);
 }
 
 void Startup::OpenDataFiles() {
@@ -183,7 +202,7 @@ void Startup::KeepOrphanMemo() {
 
 void Startup::SetUpEnvironment() {
   OpenDataFiles();
-  view_.ShowStatusBar();
+  parts_.status.Show();
   state_.DeleteConfirmation = false;
   progress_.Open(settings_.Dbf());
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -198,58 +217,59 @@ void Startup::SetUpEnvironment() {
   try {
     Require(entries_.Dbf().Pack());
   } catch (const DatasetError& e) {
-    view_.ReportError(ExceptionClassName(e), QString::fromStdString(e.what()));
+    ReportError(ExceptionClassName(e), QString::fromStdString(e.what()));
   }
 
-  view_.Window()->setWindowTitle(Q(settings_.Text("apptitle")));
+  parts_.window.Window()->setWindowTitle(Q(settings_.Text(setting_field::kAppTitle)));
   // The repairs come before the tree, which is built under the top name. The
   // caption keeps what it was given above until the next start.
   settings_.RepairTitle();
   settings_.RepairTreeTopName();
-  state_.TreeTopName = Q(settings_.Text("ttop_name"));
+  state_.TreeTopName = Q(settings_.Text(setting_field::kTtopName));
   LoadTreeFromSource();
-  view_.ApplyClockSetting(settings_.Flag("show_clock"));
-  view_.ApplyUserNameSetting();
-  view_.ApplyRowCountSetting();
+  parts_.toggles.ApplyClockSetting(settings_.Flag(setting_field::kShowClock));
+  parts_.toggles.WhoamIloggedinas1Click(ViewToggles::Caller::Startup);
+  parts_.toggles.showrecordstoolbuttonClick(ViewToggles::Caller::Startup);
 
-  state_.ConfirmationsOn = settings_.Text("confirmson") != "N";
-  view_.ApplyWordWrap(settings_.Flag("word_rap") == "Y");
-  state_.DeleteConfirmation = settings_.Flag("del_confir") == "Y";
-  state_.QuickFindSecs = settings_.Int("qfindtime");
-  if (const int width = settings_.Int("sp_width"); width != 0) view_.SetTreePaneWidth(width);
-  state_.TreeTopName = Q(settings_.Text("ttop_name"));
-  view_.HideDetailsPanels();
+  state_.ConfirmationsOn = settings_.Text(setting_field::kConfirmsOn) != "N";
+  parts_.toggles.ApplyWordWrap(settings_.Flag(setting_field::kWordRap) == "Y");
+  state_.DeleteConfirmation = settings_.Flag(setting_field::kDelConfir) == "Y";
+  state_.QuickFindSecs = settings_.Int(setting_field::kQfindTime);
+  if (const int width = settings_.Int(setting_field::kSpWidth); width != 0)
+    parts_.toggles.SetTreePaneWidth(width);
+  state_.TreeTopName = Q(settings_.Text(setting_field::kTtopName));
+  parts_.pages.HideDetailsPanels();
 }
 
 void Startup::LoadTreeFromSource() {
   tree_from_cache_ = false;
-  if (entries_.Dbf().RecCount() <= kCacheThreshold) {
-    view_.ReLoadTree();
+  if (entries_.Dbf().RecCount() <= DataTree::kCacheThreshold) {
+    parts_.tree.ReLoadTree();
     return;
   }
-  const QString cache = view_.CacheFile();
+  const QString cache = parts_.tree.CacheFile();
   // The cache file is written in UTF-8: search for the top name's bytes there.
   const long pos = PosInFile(state_.TreeTopName.toStdString(), QFile::encodeName(cache).toStdString(),
-                             [this] { view_.Pump(); });
+                             [this] { parts_.pump.Pump(); });
   if (pos < 1) {
     QFile::remove(cache);
-    view_.ReLoadTree();
+    parts_.tree.ReLoadTree();
     return;
   }
   if (!QFile::exists(cache)) {
-    view_.ReLoadTree();
+    parts_.tree.ReLoadTree();
     return;
   }
-  view_.SetStatus(1, QStringLiteral("Data Tree Loading.....standby."));
-  view_.Pump();
+  parts_.status.Set(1, QStringLiteral("Data Tree Loading.....standby."));
+  parts_.pump.Pump();
   try {
-    view_.XML2Tree();
+    parts_.tree.XML2Tree();
     tree_from_cache_ = true;
-    view_.SetStatus(1, QString());
+    parts_.status.Set(1, QString());
   } catch (const std::exception&) {
-    view_.SetStatus(1, QStringLiteral("Data Tree Exception....reloading"));
-    view_.Pump();
-    view_.ReLoadTree();
+    parts_.status.Set(1, QStringLiteral("Data Tree Exception....reloading"));
+    parts_.pump.Pump();
+    parts_.tree.ReLoadTree();
   }
 }
 
@@ -259,33 +279,34 @@ void Startup::FormClose() {
   SetDateStyle(2);
   // Nothing to cache when the tree was never built in this run (a start-up
   // that failed early must not overwrite a good cache with an empty tree).
-  if (view_.TreePopulated()) {
+  if (parts_.tree.Populated()) {
     try {
-      view_.Tree2XML();
+      parts_.tree.Tree2XML();
     } catch (const std::exception& e) {
-      view_.ReportError(QStringLiteral("TreeCacheError"), QString::fromStdString(e.what()));
+      ReportError(QStringLiteral("TreeCacheError"), QString::fromStdString(e.what()));
     }
   }
   try {
     if (entries_.Dbf().Active()) entries_.Dbf().Close();
     if (settings_.Dbf().Active()) {
-      if (state_.MaintenanceRanAtStart && DToS(settings_.Dbf().FieldGet("dbf_maint")) == DToS(Today()))
+      if (state_.MaintenanceRanAtStart &&
+          DToS(settings_.Dbf().FieldGet(setting_field::kDbfMaint)) == DToS(Today()))
         QFile::remove(File("tips.mdx"));
       // Only an existing record takes the window size: a record made here
       // would hold nothing else and pass for the first-run values.
       if (settings_.Dbf().RecCount() > 0) {
-        const QSize size = view_.Window()->size();
-        settings_.Dbf().ReplaceInt("frm_width", size.width());
-        settings_.Dbf().ReplaceInt("frm_height", size.height());
+        const QSize size = parts_.window.Window()->size();
+        settings_.Dbf().ReplaceInt(setting_field::kFrmWidth, size.width());
+        settings_.Dbf().ReplaceInt(setting_field::kFrmHeight, size.height());
         Require(settings_.Dbf().ReplaceRec());
         Require(settings_.Dbf().FlushDbf());
       }
       settings_.Dbf().Close();
     }
   } catch (const std::exception& e) {
-    view_.ReportError(QStringLiteral("DatasetError"), QString::fromStdString(e.what()));
+    ReportError(QStringLiteral("DatasetError"), QString::fromStdString(e.what()));
   }
-  view_.Terminate();
+  QCoreApplication::quit();
 }
 
 }  // namespace tv

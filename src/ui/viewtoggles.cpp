@@ -7,9 +7,12 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <array>
 
+#include "platform/statuspanels.h"
 #include "store/entrytable.h"
+#include "store/fields.h"
 #include "store/programstate.h"
 #include "store/settings.h"
 #include "tree/nodedata.h"
@@ -57,15 +60,25 @@ int SmallerTextSize(int points) {
   return points;
 }
 
-ViewToggles::ViewToggles(Parts parts, Settings& settings, EntryTable& entries, ProgramState& state)
-    : parts_(std::move(parts)), settings_(settings), entries_(entries), state_(state) {
+ViewToggles::ViewToggles(Parts parts, Settings& settings, EntryTable& entries, ProgramState& state,
+                         StatusPanels& status)
+    : parts_(std::move(parts)), settings_(settings), entries_(entries), state_(state), status_(status) {
   if (!parts_.now) parts_.now = [] { return QDateTime::currentDateTime(); };
-  if (parts_.Splitter1 && parts_.Splitter1->count() > 1)
-    new HandleReleaseWatcher(parts_.Splitter1->handle(1), [this] { Splitter1Released(); });
+  if (parts_.tree_splitter && parts_.tree_splitter->count() > 1)
+    new HandleReleaseWatcher(parts_.tree_splitter->handle(1), [this] { Splitter1Released(); });
 }
 
 void ViewToggles::Status(int panel, const QString& text) {
-  if (parts_.set_status) parts_.set_status(panel, text);
+  status_.Set(panel, text);
+}
+
+void ViewToggles::SetTreePaneWidth(int width) {
+  QList<int> sizes = parts_.tree_splitter->sizes();
+  if (sizes.size() < 2) return;
+  const int total = sizes[0] + sizes[1];
+  sizes[0] = width;
+  sizes[1] = std::max(0, total - width);
+  parts_.tree_splitter->setSizes(sizes);
 }
 
 // ---- Clock -------------------------------------------------------------------------------
@@ -75,27 +88,27 @@ void ViewToggles::Timer2Timer() {
 }
 
 void ViewToggles::TurnClockon() {
-  parts_.Timer2->start();
-  parts_.displayclocktoolbutton->setChecked(true);
+  parts_.clock_timer->start();
+  parts_.clock_button->setChecked(true);
   Timer2Timer();
-  settings_.StoreSwitch("show_clock", "Y");
+  settings_.StoreSwitch(setting_field::kShowClock, "Y");
 }
 
 void ViewToggles::TurnClockoff() {
-  if (!parts_.Timer2->isActive()) return;
-  parts_.Timer2->stop();
+  if (!parts_.clock_timer->isActive()) return;
+  parts_.clock_timer->stop();
   Status(3, QString());
-  parts_.displayclocktoolbutton->setChecked(false);
-  settings_.StoreSwitch("show_clock", "N");
+  parts_.clock_button->setChecked(false);
+  settings_.StoreSwitch(setting_field::kShowClock, "N");
 }
 
 void ViewToggles::Displaytheclock1Click() {
   // The stored setting decides, not the button.
-  if (settings_.Flag("show_clock") != "Y")
+  if (settings_.Flag(setting_field::kShowClock) != "Y")
     TurnClockon();
   else
     TurnClockoff();
-  parts_.displayclocktoolbutton->setChecked(parts_.Timer2->isActive());
+  parts_.clock_button->setChecked(parts_.clock_timer->isActive());
 }
 
 void ViewToggles::ApplyClockSetting(const std::string& show_clock) {
@@ -108,23 +121,23 @@ void ViewToggles::ApplyClockSetting(const std::string& show_clock) {
 // ---- User name ---------------------------------------------------------------------------
 
 void ViewToggles::ShowUserName(bool store) {
-  parts_.displayuidtoolbutton->setChecked(true);
-  parts_.displayuidtoolbutton->setToolTip(QStringLiteral("Hide - Who am I logged in as"));
-  if (store) settings_.StoreSwitch("show_id", "Y");
+  parts_.user_name_button->setChecked(true);
+  parts_.user_name_button->setToolTip(QStringLiteral("Hide - Who am I logged in as"));
+  if (store) settings_.StoreSwitch(setting_field::kShowId, "Y");
   Status(0, state_.LoggedInUser);
 }
 
 void ViewToggles::HideUserName(bool store) {
-  parts_.displayuidtoolbutton->setChecked(false);
-  parts_.displayuidtoolbutton->setToolTip(QStringLiteral("Who am I logged in as"));
-  if (store) settings_.StoreSwitch("show_id", "N");
+  parts_.user_name_button->setChecked(false);
+  parts_.user_name_button->setToolTip(QStringLiteral("Who am I logged in as"));
+  if (store) settings_.StoreSwitch(setting_field::kShowId, "N");
   Status(0, QString());
 }
 
 void ViewToggles::WhoamIloggedinas1Click(Caller caller, bool ticked) {
   switch (caller) {
     case Caller::Button:
-      if (settings_.Flag("show_id") != "N")
+      if (settings_.Flag(setting_field::kShowId) != "N")
         HideUserName(true);
       else
         ShowUserName(true);
@@ -134,7 +147,7 @@ void ViewToggles::WhoamIloggedinas1Click(Caller caller, bool ticked) {
       break;
     case Caller::Startup:
     case Caller::Display:
-      settings_.Flag("show_id") == "Y" ? ShowUserName(false) : HideUserName(false);
+      settings_.Flag(setting_field::kShowId) == "Y" ? ShowUserName(false) : HideUserName(false);
       break;
   }
 }
@@ -146,34 +159,34 @@ void ViewToggles::ShowRowCount() {
   const std::int32_t count = t.Active() ? t.RecCount() : 0;
   const std::int32_t recno = t.Active() ? t.RecNo() : 0;
   Status(4, QStringLiteral("Entry %1 of %2").arg(recno).arg(count));
-  parts_.showrecordstoolbutton->setChecked(true);
-  parts_.showrecordstoolbutton->setToolTip(count < 2 ? QStringLiteral("Hide row count")
-                                                     : QStringLiteral("Hide rows count"));
+  parts_.row_count_button->setChecked(true);
+  parts_.row_count_button->setToolTip(count < 2 ? QStringLiteral("Hide row count")
+                                                : QStringLiteral("Hide rows count"));
 }
 
 void ViewToggles::HideRowCount() {
   const std::int32_t count = entries_.Dbf().Active() ? entries_.Dbf().RecCount() : 0;
   Status(4, QString());
-  parts_.showrecordstoolbutton->setChecked(false);
-  parts_.showrecordstoolbutton->setToolTip(count < 2 ? QStringLiteral("Display row count")
-                                                     : QStringLiteral("Display rows count"));
+  parts_.row_count_button->setChecked(false);
+  parts_.row_count_button->setToolTip(count < 2 ? QStringLiteral("Display row count")
+                                                : QStringLiteral("Display rows count"));
 }
 
 void ViewToggles::showrecordstoolbuttonClick(Caller caller, bool ticked) {
-  const std::string stored = settings_.Flag("show_recs");
+  const std::string stored = settings_.Flag(setting_field::kShowRecs);
   switch (caller) {
     case Caller::Button:
       if (stored != "N") {
         HideRowCount();
-        settings_.StoreSwitch("show_recs", "N");
+        settings_.StoreSwitch(setting_field::kShowRecs, "N");
       } else {
         ShowRowCount();
-        settings_.StoreSwitch("show_recs", "Y");
+        settings_.StoreSwitch(setting_field::kShowRecs, "Y");
       }
       break;
     case Caller::OptionsSave:
       ticked ? ShowRowCount() : HideRowCount();
-      settings_.StoreSwitch("show_recs", ticked ? "Y" : "N");
+      settings_.StoreSwitch(setting_field::kShowRecs, ticked ? "Y" : "N");
       break;
     case Caller::Startup:
       stored == "Y" ? ShowRowCount() : HideRowCount();
@@ -187,37 +200,37 @@ void ViewToggles::showrecordstoolbuttonClick(Caller caller, bool ticked) {
 // ---- Word wrap and text size -------------------------------------------------------------
 
 void ViewToggles::ApplyWordWrap(bool on) {
-  parts_.tzMemo1->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-  parts_.wordwraptoolbutton->setChecked(on);
-  parts_.wordwraptoolbutton->setToolTip(on ? QStringLiteral("WordWrap - ON")
-                                           : QStringLiteral("WordWrap - OFF"));
+  parts_.text->setLineWrapMode(on ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+  parts_.word_wrap_button->setChecked(on);
+  parts_.word_wrap_button->setToolTip(on ? QStringLiteral("WordWrap - ON")
+                                         : QStringLiteral("WordWrap - OFF"));
 }
 
 void ViewToggles::wordwraptoolbuttonClick() {
-  const bool on = settings_.Flag("word_rap") == "N";
+  const bool on = settings_.Flag(setting_field::kWordRap) == "N";
   ApplyWordWrap(on);
-  settings_.StoreSwitch("word_rap", on ? "Y" : "N");
+  settings_.StoreSwitch(setting_field::kWordRap, on ? "Y" : "N");
 }
 
 void ViewToggles::bigfontbuttonClick() {
-  QFont font = parts_.tzMemo1->font();
+  QFont font = parts_.text->font();
   font.setPointSize(BiggerTextSize(font.pointSize()));
-  parts_.tzMemo1->setFont(font);
+  parts_.text->setFont(font);
 }
 
 void ViewToggles::smallfontbuttonClick() {
-  QFont font = parts_.tzMemo1->font();
+  QFont font = parts_.text->font();
   font.setPointSize(SmallerTextSize(font.pointSize()));
-  parts_.tzMemo1->setFont(font);
+  parts_.text->setFont(font);
 }
 
 // ---- Tree expansion ----------------------------------------------------------------------
 
 void ViewToggles::expand_collapse_tree_toolbuttonClick() {
-  QTreeWidget* tv = parts_.tv;
+  QTreeWidget* tv = parts_.tree;
   const QTreeWidgetItem* selected = tv->currentItem();
   const QString text = selected ? selected->text(0) : QString();
-  QToolButton* button = parts_.expand_collapse_tree_toolbutton;
+  QToolButton* button = parts_.expand_collapse_button;
   if (tree_expanded_) {
     button->setChecked(false);
     tv->collapseAll();
@@ -235,12 +248,12 @@ void ViewToggles::expand_collapse_tree_toolbuttonClick() {
 }
 
 void ViewToggles::do_move2node(const QString& text) {
-  GetNodeByText(parts_.tv, text);
+  GetNodeByText(parts_.tree, text);
 }
 
 void ViewToggles::ClearTreeExpanded() {
   tree_expanded_ = false;
-  parts_.expand_collapse_tree_toolbutton->setChecked(false);
+  parts_.expand_collapse_button->setChecked(false);
 }
 
 // ---- Splitters ---------------------------------------------------------------------------
@@ -252,13 +265,13 @@ void ViewToggles::Splitter1Moved() {
 void ViewToggles::Splitter1Released() {
   if (!sp_width_moved_) return;
   sp_width_moved_ = false;
-  const QList<int> sizes = parts_.Splitter1->sizes();
+  const QList<int> sizes = parts_.tree_splitter->sizes();
   if (sizes.isEmpty() || !settings_.Dbf().Active()) return;
-  settings_.WriteInt("sp_width", sizes.front());
+  settings_.WriteInt(setting_field::kSpWidth, sizes.front());
 }
 
 void ViewToggles::Splitter4Moved() {
-  if (parts_.bm_header) parts_.bm_header->update();
+  if (parts_.bookmarks_header) parts_.bookmarks_header->update();
 }
 
 }  // namespace tv

@@ -24,6 +24,7 @@ namespace tv {
 
 class EntryTable;
 class Settings;
+class StatusPanels;
 struct ProgramState;
 
 // The clock panel's text: "dddd, mmmm d, yyyy, hh:mm:ss AM/PM".
@@ -38,21 +39,21 @@ class ViewToggles {
   enum class Caller { Button, Startup, OptionsSave, Display };
 
   struct Parts {
-    QToolButton* displayclocktoolbutton = nullptr;
-    QToolButton* showrecordstoolbutton = nullptr;
-    QToolButton* displayuidtoolbutton = nullptr;
-    QToolButton* expand_collapse_tree_toolbutton = nullptr;
-    QToolButton* wordwraptoolbutton = nullptr;
-    QPlainTextEdit* tzMemo1 = nullptr;
-    QTreeWidget* tv = nullptr;
-    QTimer* Timer2 = nullptr;  // the clock
-    QSplitter* Splitter1 = nullptr;
-    QWidget* bm_header = nullptr;  // the bookmarks pane's top strip
-    std::function<void(int panel, const QString& text)> set_status;
-    std::function<QDateTime()> now;  // the clock's source
+    QToolButton* clock_button = nullptr;
+    QToolButton* row_count_button = nullptr;
+    QToolButton* user_name_button = nullptr;
+    QToolButton* expand_collapse_button = nullptr;
+    QToolButton* word_wrap_button = nullptr;
+    QPlainTextEdit* text = nullptr;  // the text pane tzMemo1
+    QTreeWidget* tree = nullptr;     // the data tree
+    QTimer* clock_timer = nullptr;
+    QSplitter* tree_splitter = nullptr;   // data tree pane | pages
+    QWidget* bookmarks_header = nullptr;  // the bookmarks pane's top strip
+    std::function<QDateTime()> now;       // the clock's source
   };
 
-  ViewToggles(Parts parts, Settings& settings, EntryTable& entries, ProgramState& state);
+  ViewToggles(Parts parts, Settings& settings, EntryTable& entries, ProgramState& state,
+              StatusPanels& status);
 
   // Clock.
   void TurnClockon();
@@ -83,6 +84,8 @@ class ViewToggles {
   // The tree pane's width is written to the settings once a drag of its
   // splitter ends, not at every step of it.
   void Splitter1Moved();
+  // Start-up: the stored width of the tree pane.
+  void SetTreePaneWidth(int width);
   void Splitter1Released();
   void Splitter4Moved();
 
@@ -97,6 +100,7 @@ class ViewToggles {
   Settings& settings_;
   EntryTable& entries_;
   ProgramState& state_;
+  StatusPanels& status_;
   bool tree_expanded_ = false;
   bool sp_width_moved_ = false;
 };

@@ -16,6 +16,7 @@
 #include "platform/dialogs.h"
 #include "platform/webview.h"
 #include "store/entrytable.h"
+#include "tree/entrydisplay.h"
 #include "ui/mainform.h"
 
 namespace tvtest {
@@ -90,7 +91,7 @@ struct Started {
     w = std::make_unique<tv::Tmainform>(dir, dialogs, std::move(view));
     w->resize(900, 600);
     w->show();
-    w->FormActivate();
+    w->StartUp().FormActivate();
   }
   tv::Tmainform* operator->() { return w.get(); }
   tv::Tmainform& operator*() { return *w; }
@@ -106,7 +107,7 @@ inline QTreeWidgetItem* Node(QTreeWidget* tree, const QString& text) {
 inline void Click(tv::Tmainform& w, QTreeWidgetItem* node) {
   w.tv()->setFocus();
   w.tv()->setCurrentItem(node);
-  w.tvClick(w.tv());
+  w.EntryView().tvClick(tv::Sender::DataTree);
 }
 
 // A character field of the first record of a table, read from the file's

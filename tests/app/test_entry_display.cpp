@@ -127,7 +127,7 @@ void EntryDisplayTest::topNodeAndTips() {
   // there) the tree click does nothing.
   w->tv()->setCurrentItem(Node(w->tv(), QStringLiteral("Note")));
   w->tv()->clearFocus();
-  w->tvClick(w->tv());
+  w->EntryView().tvClick(Sender::DataTree);
   QCOMPARE(w->pc()->currentIndex(), PageIndex(Page::TreeTop));
 }
 
@@ -159,7 +159,7 @@ void EntryDisplayTest::orphanAndMissingRecord() {
   QCOMPARE(w->pc()->currentIndex(), PageIndex(Page::Text));
   QCOMPARE(w->tzMemo1()->toPlainText(), QStringLiteral("a"));
   // The popup names the entry it cannot find.
-  w->UpdateMenuCaptions();
+  w->Captions().UpdateMenuCaptions();
   QCOMPARE(remove->text(), QStringLiteral("Unable to locate Gone"));
 }
 

@@ -14,6 +14,7 @@
 
 #include "app_fixture.h"
 #include "platform/dialogs.h"
+#include "platform/statuspanels.h"
 #include "store/entrytable.h"
 #include "store/page.h"
 #include "store/settings.h"
@@ -145,7 +146,7 @@ void MainformTest::namedParts() {
   QStringList wanted;
   for (const char* item : items) wanted << QLatin1String(item);
   QCOMPARE(actual, wanted);
-  for (int i = 0; i < Tmainform::kStatusPanels; ++i)
+  for (int i = 0; i < StatusPanels::kCount; ++i)
     QVERIFY(w.findChild<QLabel*>(QStringLiteral("statuspanel%1").arg(i)));
   QVERIFY(!w.findChild<QWidget*>(QStringLiteral("stvPanel"))->isVisibleTo(&w));
   QVERIFY(!w.findChild<QWidget*>(QStringLiteral("bm_panel"))->isVisibleTo(&w));
@@ -211,7 +212,7 @@ void MainformTest::firstStartInEmptyDirectory() {
   {
     Tmainform w(dir.path(), dialogs, PlainView);
     w.show();
-    w.FormActivate();
+    w.StartUp().FormActivate();
     QVERIFY2(w.StartUp().Started(), qPrintable(dialogs.messages.join('|')));
     for (const char* f : {"tips.dbf", "tips.dbt", "tips.mdx", "sysvar.dbf"})
       QVERIFY2(QFile::exists(dir.filePath(QLatin1String(f))), f);
@@ -264,7 +265,7 @@ void MainformTest::treeSourceByRecordCount() {
   {
     Tmainform w(dir.path(), dialogs, PlainView);
     w.show();
-    w.FormActivate();
+    w.StartUp().FormActivate();
     QVERIFY2(w.StartUp().Started(), qPrintable(dialogs.messages.join('|')));
     cache = w.Tree().CacheFile();
     TTzDbf& t = w.Entries().Dbf();
@@ -287,7 +288,7 @@ void MainformTest::treeSourceByRecordCount() {
 
   Tmainform w(dir.path(), dialogs, PlainView);
   w.show();
-  w.FormActivate();
+  w.StartUp().FormActivate();
   QVERIFY(w.StartUp().Started());
   QCOMPARE(w.StartUp().TreeFromCache(), from_cache);
   QTreeWidgetItem* root = w.tv()->topLevelItem(0);
@@ -355,7 +356,7 @@ void MainformTest::blankTopNameRepairedBeforeTheTree() {
   QVERIFY(w->StartUp().Started());
   QCOMPARE(w->tv()->topLevelItem(0)->text(0), QStringLiteral("Tree Name"));
   w->tv()->setCurrentItem(w->tv()->topLevelItem(0));
-  w->tvClick(w->tv());
+  w->EntryView().tvClick(Sender::DataTree);
   QCOMPARE(w->pc()->currentIndex(), PageIndex(Page::TreeTop));
   QVERIFY2(w.dialogs.messages.isEmpty(), qPrintable(w.dialogs.messages.join('|')));
   w->close();

@@ -83,7 +83,7 @@ void MenuCaptionsTest::casesAndTheirControls() {
          f.node_data = QStringLiteral("0");
          f.record_found = false;
        }),
-       MenuCase::T,
+       MenuCase::TreeTop,
        {{"popup_newfolder", QStringLiteral("New Folder under My-Data"), true},
         {"popup_newtip", QString(), false},
         {"popup_modify", QString(), false},
@@ -103,7 +103,7 @@ void MenuCaptionsTest::casesAndTheirControls() {
        FontButtons::Hide},
       {"T: a folder named like the top",
        With([](MenuFacts& f) { f.node_text = QStringLiteral("My-Data"); }),
-       MenuCase::T,
+       MenuCase::TreeTop,
        {{"popup_newfolder", QStringLiteral("New Folder under My-Data"), true}},
        QString(),
        FontButtons::Hide},
@@ -112,7 +112,7 @@ void MenuCaptionsTest::casesAndTheirControls() {
          f.node_text = QStringLiteral("Lost - (9) - Orphan");
          f.node_data = QStringLiteral("orphan:9");
        }),
-       MenuCase::X,
+       MenuCase::Orphan,
        {{"popup_newfolder", keep, false},
         {"popup_delete", keep, false},
         {"popup_AddRemovefromBookmarks", QString(), false},
@@ -133,7 +133,7 @@ void MenuCaptionsTest::casesAndTheirControls() {
          f.record_found = false;
          f.node_text = QStringLiteral("Gone  ");
        }),
-       MenuCase::M,
+       MenuCase::MissingRecord,
        {{"popup_newfolder", QStringLiteral("Nothing Selected"), false},
         {"popup_modify", QString(), false},
         {"popup_delete", QStringLiteral("Unable to locate Gone"), false},
@@ -151,7 +151,7 @@ void MenuCaptionsTest::casesAndTheirControls() {
          f.is_tip = true;
          f.favourite = QStringLiteral("Y");
        }),
-       MenuCase::P,
+       MenuCase::Tip,
        {{"popup_newfolder", QStringLiteral("New Folder under Docs"), false},
         {"popup_newtip", QStringLiteral("Add New Detail Record under Docs"), false},
         {"popup_modify", QStringLiteral("Modify Entry Linux"), true},
@@ -174,7 +174,7 @@ void MenuCaptionsTest::casesAndTheirControls() {
          f.is_tip = true;
          f.favourite = QStringLiteral("N");
        }),
-       MenuCase::P,
+       MenuCase::Tip,
        {{"popup_AddRemovefromBookmarks", QStringLiteral("Add Linux to Bookmarks"), true},
         {"bmaddspeedbutton", QStringLiteral("Add Linux to Bookmarks"), true},
         {"bmdeletespeedbutton", QString(), false}},
@@ -186,7 +186,7 @@ void MenuCaptionsTest::casesAndTheirControls() {
          f.folder_with_children = true;
          f.favourite = QStringLiteral("Y");
        }),
-       MenuCase::F,
+       MenuCase::FolderWithChildren,
        {{"popup_newfolder", QStringLiteral("New Folder under Linux"), true},
         {"popup_newtip", QStringLiteral("Add New Detail Record under Linux"), true},
         {"popup_modify", QStringLiteral("Rename Folder Linux"), true},
@@ -204,7 +204,7 @@ void MenuCaptionsTest::casesAndTheirControls() {
          f.is_folder = true;
          f.favourite = QStringLiteral(" ");
        }),
-       MenuCase::E,
+       MenuCase::EmptyFolder,
        {{"popup_newfolder", QStringLiteral("New Folder under Linux"), true},
         {"popup_search_in_category", QStringLiteral("Search in ..."), false},
         {"popup_AddRemovefromBookmarks", QStringLiteral("Add Linux to Bookmarks"), true},
@@ -216,7 +216,7 @@ void MenuCaptionsTest::casesAndTheirControls() {
          f.page = Page::Options;
          f.is_tip = true;
        }),
-       MenuCase::O,
+       MenuCase::OptionsOrHelp,
        {{"popup_newfolder", QString(), false},
         {"popup_help", QStringLiteral("Show Help"), true},
         {"popup_search", QString(), false},
@@ -229,7 +229,7 @@ void MenuCaptionsTest::casesAndTheirControls() {
          f.search_results_visible = true;
          f.favourite = QStringLiteral("N");
        }),
-       MenuCase::R,
+       MenuCase::SearchResults,
        {{"popup_newfolder", QStringLiteral("Not Available whilst Search Result Visible"), false},
         {"popup_newtip", QStringLiteral("Not Available whilst Search Result Visible"), false},
         {"popup_AddRemovefromBookmarks", QStringLiteral("Add Linux to bookmarks"), true},
@@ -239,7 +239,7 @@ void MenuCaptionsTest::casesAndTheirControls() {
        FontButtons::ShowIfSearchInOff},
       {"N: nothing selected",
        With([](MenuFacts& f) { f.node_selected = false; }),
-       MenuCase::N,
+       MenuCase::NoSelection,
        {{"popup_newfolder", QStringLiteral("Nothing Selected"), false},
         {"popup_search", QStringLiteral("Search"), true},
         {"newfoldertoolbutton", QString(), false}},

@@ -1,0 +1,56 @@
+// The nine pages on the right of the window ("pc"), in Page order, with the
+// controls on them: the text pane `tzMemo1`, the web view `wb`, the tree top
+// page's title and hint, the folder attributes page, the orphan page and the
+// "Details :" panels.
+#pragma once
+
+#include <QString>
+#include <array>
+
+#include "platform/webview.h"
+#include "store/page.h"
+
+class QCheckBox;
+class QLabel;
+class QPlainTextEdit;
+class QStackedWidget;
+class QTreeWidget;
+class QWidget;
+
+namespace tv {
+
+class Pages {
+ public:
+  explicit Pages(const WebViewFactory& web_view);
+
+  QStackedWidget* Stack() const { return stack_; }
+  void Show(Page page);
+  // The tree top page's hint, which says "LOADING ..." while the program starts.
+  void SetLoadingText(const QString& text);
+  void HideDetailsPanels();
+
+  QPlainTextEdit* text = nullptr;  // tzMemo1
+  QWidget* web = nullptr;          // wb
+  QLabel* treetop_title = nullptr;
+  QLabel* treetop_hint = nullptr;
+  QLabel* folder_name = nullptr;           // Label8
+  QLabel* folder_created = nullptr;        // Label9
+  std::array<QLabel*, 4> folder_counts{};  // Label10..Label13
+  QCheckBox* display_folder = nullptr;
+  QTreeWidget* folder_contents = nullptr;  // tvtmp
+  QLabel* orphan_attributes = nullptr;     // Label15
+
+ private:
+  QWidget* BuildTextPage();
+  QWidget* BuildWebPage(const WebViewFactory& web_view);
+  QWidget* BuildTreeTopPage();
+  QWidget* BuildFolderPage();
+  QWidget* BuildOrphanPage();
+  QWidget* DetailsPanel(int slot);
+
+  QStackedWidget* stack_ = nullptr;
+  std::array<QWidget*, 4> details_panels_{};
+  std::array<QLabel*, 4> details_labels_{};
+};
+
+}  // namespace tv

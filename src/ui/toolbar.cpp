@@ -1,0 +1,96 @@
+#include "ui/toolbar.h"
+
+#include <QHBoxLayout>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "platform/dialogs.h"
+#include "platform/widgetnames.h"
+
+namespace tv {
+
+MainToolbar::MainToolbar(QWidget* parent) {
+  strip_ = Named(new QWidget(parent), "toolbarpanel");
+  auto* h = new QHBoxLayout(strip_);
+  h->setContentsMargins(2, 2, 2, 2);
+  toolbar_ = Named(new QToolBar(strip_), "toolbar");
+  toolbar_->setMovable(false);
+  QWidget* t = toolbar_;
+  new_folder = NewToolButton(t, kMenuButtonNames[kButtonNewFolder], QStringLiteral("New Folder"));
+  new_tip = NewToolButton(t, kMenuButtonNames[kButtonNewTip], QStringLiteral("New Tip"));
+  modify = NewToolButton(t, kMenuButtonNames[kButtonModify], QStringLiteral("Modify"));
+  remove = NewToolButton(t, kMenuButtonNames[kButtonDelete], QStringLiteral("Delete"));
+  find = NewToolButton(t, kMenuButtonNames[kButtonFind], QStringLiteral("Search"));
+  print = NewToolButton(t, kMenuButtonNames[kButtonPrint], QStringLiteral("Print"));
+  refresh = NewToolButton(t, kMenuButtonNames[kButtonRefresh], QStringLiteral("Refresh"));
+  help = NewToolButton(t, "helpbutton", QStringLiteral("Help"));
+  bookmarks = NewToolButton(t, "bmtoolbutton", QStringLiteral("BookMarks"));
+  bookmark_add = NewToolButton(t, kMenuButtonNames[kButtonBookmarkAdd], QStringLiteral("Add"));
+  bookmark_remove = NewToolButton(t, kMenuButtonNames[kButtonBookmarkRemove], QStringLiteral("Remove"));
+  about = NewToolButton(t, "aboutbutton", QStringLiteral("About"));
+  options = NewToolButton(t, "optionsbutton", QStringLiteral("Options"), QStringLiteral("Program Options"));
+  exit = NewToolButton(t, kMenuButtonNames[kButtonExit], QStringLiteral("Exit"));
+  for (QToolButton* b : {new_folder, new_tip, modify, remove, find, print, refresh, help, bookmarks,
+                         bookmark_add, bookmark_remove, about, options, exit})
+    toolbar_->addWidget(b);
+  h->addWidget(toolbar_);
+  h->addStretch(1);
+
+  switches_ = Named(new QWidget(strip_), "smalltoolbarpanel");
+  auto* s = new QHBoxLayout(switches_);
+  s->setContentsMargins(0, 0, 0, 0);
+  QWidget* p = switches_;
+  clock = NewToolButton(p, "displayclocktoolbutton", QStringLiteral("Clock"), {}, true);
+  row_count = NewToolButton(p, "showrecordstoolbutton", QStringLiteral("Rows"), {}, true);
+  user_name = NewToolButton(p, "displayuidtoolbutton", QStringLiteral("User"), {}, true);
+  expand_collapse =
+      NewToolButton(p, kMenuButtonNames[kButtonExpandCollapse], QStringLiteral("Expand"), {}, true);
+  word_wrap = NewToolButton(p, "wordwraptoolbutton", QStringLiteral("Wrap"), {}, true);
+  smaller_text = NewToolButton(p, "smallfontbutton", QStringLiteral("A-"));
+  bigger_text = NewToolButton(p, "bigfontbutton", QStringLiteral("A+"));
+  for (QToolButton* b : {clock, row_count, user_name, expand_collapse, word_wrap, smaller_text, bigger_text})
+    s->addWidget(b);
+  h->addWidget(switches_);
+}
+
+std::array<QToolButton*, kMenuButtonCount> MainToolbar::MenuButtons() const {
+  std::array<QToolButton*, kMenuButtonCount> buttons{};
+  buttons[kButtonNewFolder] = new_folder;
+  buttons[kButtonNewTip] = new_tip;
+  buttons[kButtonModify] = modify;
+  buttons[kButtonDelete] = remove;
+  buttons[kButtonFind] = find;
+  buttons[kButtonRefresh] = refresh;
+  buttons[kButtonPrint] = print;
+  buttons[kButtonExit] = exit;
+  buttons[kButtonExpandCollapse] = expand_collapse;
+  buttons[kButtonBookmarkAdd] = bookmark_add;
+  buttons[kButtonBookmarkRemove] = bookmark_remove;
+  return buttons;
+}
+
+void MainToolbar::SetEnabled(bool on) {
+  toolbar_->setEnabled(on);
+  switches_->setEnabled(on);
+}
+
+void MainToolbar::SetBookmarkButtonsEnabled(bool on) {
+  bookmark_add->setEnabled(on);
+  bookmark_remove->setEnabled(on);
+}
+
+void MainToolbar::HideFontButtons() {
+  smaller_text->hide();
+  bigger_text->hide();
+}
+
+void MainToolbar::SetShortcutHints() {
+  exit->setToolTip(ToDisplayLines(QStringLiteral("Exit Program....\r\rCtrl + Q - Ctrl + X")));
+  options->setToolTip(
+      ToDisplayLines(QStringLiteral("Program Options/Preferences....\r\rCtrl + P - Ctrl + O")));
+  about->setToolTip(ToDisplayLines(QStringLiteral("About....\r\rCtrl + A")));
+  refresh->setToolTip(ToDisplayLines(QStringLiteral("Refresh Data Tree....\r\rCtrl + R")));
+  help->setToolTip(ToDisplayLines(QStringLiteral("Display Program Help/OverView....\r\rCtrl + H")));
+}
+
+}  // namespace tv
