@@ -6,11 +6,11 @@
 #include <QSocketNotifier>
 #include <csignal>
 
+#include "platform/application.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/singleinstance.h"
 #include "platform/webview.h"
-#include "ui/application.h"
 #include "ui/mainform.h"
 
 namespace {

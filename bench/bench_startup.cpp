@@ -29,11 +29,11 @@
 #include <vector>
 
 #include "common/generate.h"
+#include "platform/application.h"
 #include "platform/dialogs.h"
 #include "store/entrytable.h"
 #include "tree/datatree.h"
 #include "tvbench/entry_writer.h"
-#include "ui/application.h"
 #include "ui/mainform.h"
 
 namespace fs = std::filesystem;

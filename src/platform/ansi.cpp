@@ -24,4 +24,16 @@ std::string ToAnsiLossy(const QString& text) {
   return out;
 }
 
+QString ToStoredLineEnds(const QString& text) {
+  QString shown = ToShownLineEnds(text);
+  return shown.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+}
+
+QString ToShownLineEnds(const QString& text) {
+  QString out = text;
+  out.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  out.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return out;
+}
+
 }  // namespace tv

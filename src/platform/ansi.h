@@ -14,4 +14,8 @@ std::optional<std::string> ToAnsi(const QString& text);
 // texts, captions): characters outside it become "?".
 std::string ToAnsiLossy(const QString& text);
 
+// Line ends as the files hold them (CR LF) and as a text box shows them (LF).
+QString ToStoredLineEnds(const QString& text);
+QString ToShownLineEnds(const QString& text);
+
 }  // namespace tv

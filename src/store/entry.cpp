@@ -103,12 +103,13 @@ void SortByParentId(std::vector<EntryRecord>& records) {
 }
 
 bool IsDuplicate(const std::vector<EntryRecord>& siblings, std::string_view name, EntryKind kind,
-                 std::optional<long> self) {
+                 std::optional<long> self, bool trim_both) {
+  const std::string wanted = trim_both ? LTrim(name) : std::string(name);
   for (const EntryRecord& r : siblings) {
     const bool same_kind = kind == EntryKind::Folder ? r.is_folder : r.is_tip;
     if (!same_kind) continue;
     if (self && r.nodeid == *self) continue;
-    if (SameName(r.keywords, name)) return true;
+    if (SameName(trim_both ? LTrim(r.keywords) : r.keywords, wanted)) return true;
   }
   return false;
 }

@@ -81,8 +81,10 @@ enum class EntryKind { Folder, Tip };
 // PARENTID tag), a record of the same kind whose right-trimmed keywords equal
 // the right-trimmed new name, ignoring case, is a duplicate. `self` is the
 // node id of the entry being renamed or modified, which never counts.
+// With `trim_both`, leading blanks count for nothing either (the modify
+// dialog's rule).
 bool IsDuplicate(const std::vector<EntryRecord>& siblings, std::string_view name, EntryKind kind,
-                 std::optional<long> self = std::nullopt);
+                 std::optional<long> self = std::nullopt, bool trim_both = false);
 
 // Longest name a folder or tip may have (the width of `keywords`).
 inline constexpr int kMaxNameLength = 60;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "store/fields.h"
+#include "store/require.h"
 #include "util/text.h"
 
 namespace tv {
@@ -114,6 +115,48 @@ bool EntryTable::FindNode(long nodeid) {
     return false;
   }
   return dbf_.Find(std::to_string(nodeid));
+}
+
+bool EntryTable::LocateNode(long nodeid) {
+  return FindNode(nodeid) && !dbf_.Eof() && dbf_.FieldGetInt(entry_field::kNodeId) == nodeid;
+}
+
+bool EntryTable::HasDuplicate(long parentid, std::string_view name, EntryKind kind, std::optional<long> self,
+                              bool trim_both) {
+  return IsDuplicate(Children(parentid), name, kind, self, trim_both);
+}
+
+long EntryTable::AddEntry(const NewEntry& entry) {
+  const long nodeid = NextNodeId();
+  Require(dbf_.AppendBlank());
+  try {
+    dbf_.ReplaceStr(entry_field::kKeywords, entry.keywords);
+    dbf_.ReplaceInt(entry_field::kParentId, static_cast<std::int32_t>(entry.parentid));
+    dbf_.ReplaceInt(entry_field::kNodeId, static_cast<std::int32_t>(nodeid));
+    dbf_.ReplaceBool(entry_field::kIsFolder, entry.is_folder);
+    dbf_.ReplaceBool(entry_field::kIsTip, !entry.is_folder);
+    if (!entry.is_folder) dbf_.ReplaceStr(entry_field::kInfo, entry.info);
+    dbf_.ReplaceBool(entry_field::kIsHtml, entry.is_html);
+    dbf_.ReplaceStr(entry_field::kCtime, entry.ctime);
+    if (!entry.favourite.empty()) dbf_.ReplaceStr(entry_field::kFavourite, entry.favourite);
+    Require(dbf_.ReplaceRec());
+    Require(dbf_.FlushDbf());
+  } catch (const DatasetError&) {
+    // The blank record goes again; its own failure adds nothing to report.
+    if (dbf_.DeleteRec()) (void)dbf_.FlushDbf();
+    throw;
+  }
+  return nodeid;
+}
+
+void EntryTable::UpdateEntry(long nodeid, const std::string& keywords,
+                             const std::optional<std::string>& info) {
+  if (!LocateNode(nodeid))
+    throw DatasetError("Dataset error: the entry " + std::to_string(nodeid) + " is no longer in the table");
+  dbf_.ReplaceStr(entry_field::kKeywords, keywords);
+  if (info) dbf_.ReplaceStr(entry_field::kInfo, *info);
+  Require(dbf_.ReplaceRec());
+  Require(dbf_.FlushDbf());
 }
 
 std::optional<long> EntryTable::FindNodeOf(const std::optional<NodeRef>& node, const QString& tree_top_name) {

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "component/tzdbf.h"
@@ -22,6 +23,17 @@ namespace tv {
 struct NodeRef {
   QString text;
   QString data;
+};
+
+// A new entry as the editing commands write it; texts in the code page.
+struct NewEntry {
+  long parentid = 0;
+  std::string keywords;
+  bool is_folder = false;
+  std::string info;  // tips only
+  bool is_html = false;
+  std::string ctime;
+  std::string favourite;  // "N" for a tip, blank for a folder
 };
 
 class EntryTable {
@@ -52,6 +64,24 @@ class EntryTable {
 
   // Finds an entry by node id through the NODEID tag; the table is left on it.
   bool FindNode(long nodeid);
+  // FindNode, and the record found holds that node id.
+  bool LocateNode(long nodeid);
+
+  // Whether `name` would duplicate a sibling of its kind under `parentid`
+  // (IsDuplicate over Children(parentid)).
+  bool HasDuplicate(long parentid, std::string_view name, EntryKind kind,
+                    std::optional<long> self = std::nullopt, bool trim_both = false);
+
+  // Appends the entry under a fresh node id (NextNodeId) and writes it
+  // through: commit and flush. Returns the node id. A table that cannot be
+  // written throws DatasetError, and the blank record made on the way is
+  // removed again, so that nothing half-written stays behind.
+  long AddEntry(const NewEntry& entry);
+  // Writes the keywords (and the text, when given) of the entry of `nodeid`
+  // through: commit and flush. Throws DatasetError when the record is gone or
+  // cannot be written.
+  void UpdateEntry(long nodeid, const std::string& keywords,
+                   const std::optional<std::string>& info = std::nullopt);
 
   // Check_If_Folder / Check_If_Tip: false for no node, the top node (its text
   // is the top name) and, for folders, a node whose first 14 characters are

@@ -110,7 +110,7 @@ void EntryDisplay::tvClick(Sender sender) {
     FollowBookmarks(id_text);
     return;
   }
-  parts_.text->setPlainText(FromAnsi(entries_.Dbf().FieldGet(entry_field::kInfo)));
+  parts_.text->setPlainText(ToShownLineEnds(FromAnsi(entries_.Dbf().FieldGet(entry_field::kInfo))));
   if (is_html(ToAnsiLossy(parts_.text->toPlainText().toLower()))) {
     ShowPage(Page::Web, sender);
     SetTextButtons(false);

@@ -1,11 +1,14 @@
 #include "tree/treewidget.h"
 
 #include <QTreeWidget>
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "platform/ansi.h"
 #include "platform/imagelist.h"
 #include "tree/nodedata.h"
+#include "tree/nodetree.h"
 
 namespace tv {
 namespace {
@@ -64,6 +67,46 @@ NodeTree ReadTreeWidget(const QTreeWidget* widget) {
     for (int c = item->childCount() - 1; c >= 0; --c) pending.emplace_back(item->child(c), node);
   }
   return tree;
+}
+
+namespace {
+
+void CollectExpanded(QTreeWidgetItem* item, std::vector<QTreeWidgetItem*>& expanded) {
+  for (int i = 0; i < item->childCount(); ++i) {
+    QTreeWidgetItem* child = item->child(i);
+    if (child->isExpanded()) expanded.push_back(child);
+    CollectExpanded(child, expanded);
+  }
+}
+
+void SortChildren(QTreeWidget* widget, QTreeWidgetItem* parent) {
+  const int count = parent->childCount();
+  if (count == 0) return;
+  std::vector<std::pair<std::string, QTreeWidgetItem*>> children;
+  children.reserve(static_cast<std::size_t>(count));
+  for (int i = 0; i < count; ++i)
+    children.emplace_back(ToAnsiLossy(parent->child(i)->text(0)), parent->child(i));
+  const auto before = [](const auto& a, const auto& b) { return CompareNodeText(a.first, b.first) < 0; };
+  if (!std::is_sorted(children.begin(), children.end(), before)) {
+    std::stable_sort(children.begin(), children.end(), before);
+    // Taking the items out forgets their expanded state and the selection.
+    std::vector<QTreeWidgetItem*> expanded;
+    CollectExpanded(parent, expanded);
+    QTreeWidgetItem* current = widget->currentItem();
+    parent->takeChildren();
+    QList<QTreeWidgetItem*> sorted;
+    for (const auto& child : children) sorted.append(child.second);
+    parent->addChildren(sorted);
+    for (QTreeWidgetItem* item : expanded) item->setExpanded(true);
+    if (current && widget->currentItem() != current) widget->setCurrentItem(current);
+  }
+  for (int i = 0; i < count; ++i) SortChildren(widget, parent->child(i));
+}
+
+}  // namespace
+
+void SortTreeWidget(QTreeWidget* widget) {
+  SortChildren(widget, widget->invisibleRootItem());
 }
 
 }  // namespace tv

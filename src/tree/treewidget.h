@@ -23,6 +23,12 @@ int ItemSelectedImage(const QTreeWidgetItem* item);
 void FillTreeWidget(QTreeWidget* widget, const NodeTree& tree, const ImageList* images,
                     const std::function<void()>& pump = {});
 
+// Sorts the children of every item (and the top-level items) by text, in
+// the order tree building gives (CompareNodeText). Lists already in order
+// are left alone; items that move keep their expanded state and the
+// selection stays where it was.
+void SortTreeWidget(QTreeWidget* widget);
+
 // The widget's items as a NodeTree.
 NodeTree ReadTreeWidget(const QTreeWidget* widget);
 

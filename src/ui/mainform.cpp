@@ -1,5 +1,6 @@
 #include "ui/mainform.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QMenu>
@@ -13,6 +14,8 @@
 #include <QVBoxLayout>
 
 #include "bookmarks/bookmarkspanel.h"
+#include "editing/editing.h"
+#include "platform/application.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/eventpump.h"
@@ -29,7 +32,6 @@
 #include "tree/folderpage.h"
 #include "tree/treecache.h"
 #include "ui/appexception.h"
-#include "ui/application.h"
 #include "ui/menuupdater.h"
 #include "ui/pages.h"
 #include "ui/toolbar.h"
@@ -158,6 +160,11 @@ void Tmainform::BuildSubsystems() {
   menu_captions_ =
       std::make_unique<MenuCaptions>(std::move(captions), *entries_, state_, *status_, *quickfind_);
 
+  edit_events_ = std::make_unique<EditEvents>();
+  editing_ = std::make_unique<Editing>(EditContext{this, tv_, p.Stack(), p.text, images_.get(), *entries_,
+                                                   *settings_, state_, dialogs_, *status_, *data_tree_,
+                                                   *entry_display_, *edit_events_});
+
   startup_ = std::make_unique<Startup>(
       Startup::Parts{*this, *toolbar_, *pages_, *status_, *quickfind_, *search_results_, *data_tree_,
                      *view_toggles_, *entry_display_, *menu_captions_, *app_exception_, *pump_},
@@ -181,6 +188,17 @@ void Tmainform::ConnectHandlers() {
   connect(tree_popup_->Menu(), &QMenu::aboutToShow, this, [captions] { captions->UpdateMenuCaptions(); });
   connect(pages_->display_folder, &QCheckBox::clicked, this, [this] { folder_page_->display_folderClick(); });
 
+  Editing* editing = editing_.get();
+  const auto new_folder = [editing] { editing->newfoldertoolbuttonClick(); };
+  const auto new_tip = [editing] { editing->newtiptoolbuttonClick(); };
+  const auto modify = [editing] { editing->modifytoolbuttonClick(); };
+  connect(t.new_folder, &QToolButton::clicked, this, new_folder);
+  connect(t.new_tip, &QToolButton::clicked, this, new_tip);
+  connect(t.modify, &QToolButton::clicked, this, modify);
+  connect(tree_popup_->Item(kPopupNewFolder), &QAction::triggered, this, new_folder);
+  connect(tree_popup_->Item(kPopupNewTip), &QAction::triggered, this, new_tip);
+  connect(tree_popup_->Item(kPopupModify), &QAction::triggered, this, modify);
+
   // What one subsystem tells the others.
   connect(tree, &DataTree::Collapsed, this, [toggles] { toggles->ClearTreeExpanded(); });
   connect(tree, &DataTree::TopPageShown, display, [display, captions] {
@@ -190,8 +208,11 @@ void Tmainform::ConnectHandlers() {
   connect(tree, &DataTree::Refreshed, display, [display] { display->tvClick(Sender::RefreshButton); });
   connect(display, &EntryDisplay::CaptionsStale, this, [captions] { captions->UpdateMenuCaptions(); });
   connect(display, &EntryDisplay::OptionsShown, this, [captions] { captions->UpdateMenuCaptions(); });
-  connect(display, &EntryDisplay::RowCountStale, this,
-          [toggles] { toggles->showrecordstoolbuttonClick(C::Display); });
+  const auto row_count = [toggles] { toggles->showrecordstoolbuttonClick(C::Display); };
+  connect(display, &EntryDisplay::RowCountStale, this, row_count);
+  connect(edit_events_.get(), &EditEvents::RowCountStale, this, row_count);
+  connect(edit_events_.get(), &EditEvents::CaptionsStale, this,
+          [captions] { captions->UpdateMenuCaptions(); });
   connect(display, &EntryDisplay::EntryShown, this,
           [this](const QString& id, bool bookmarked) { bookmarks_->FollowSelection(id, bookmarked); });
 

@@ -8,6 +8,7 @@
 //   FolderAttributesPage the folder attributes page (tree/folderpage.h)
 //   MenuCaptions         popup captions, toolbar states and hints (ui/menuupdater.h)
 //   ViewToggles          status bar and view switches (ui/viewtoggles.h)
+//   Editing              new folders and tips, Modify (editing/editing.h)
 //   AppExceptionHandler  the report of uncaught errors (ui/appexception.h)
 // and the controls are built by MainToolbar, TreePopup, Pages (ui/),
 // QuickFind, SearchResultsPane (search/), BookmarksPanel (bookmarks/) and
@@ -35,6 +36,8 @@ class AppExceptionHandler;
 class BookmarksPanel;
 class DataTree;
 class Dialogs;
+class EditEvents;
+class Editing;
 class EntryDisplay;
 class EntryTable;
 class EventPump;
@@ -71,6 +74,7 @@ class Tmainform : public QMainWindow, private StartupWindow {
   EntryDisplay& EntryView() { return *entry_display_; }
   MenuCaptions& Captions() { return *menu_captions_; }
   ViewToggles& Toggles() { return *view_toggles_; }
+  Editing& Edit() { return *editing_; }
   const ImageList& Images() const { return *images_; }
   QTreeWidget* tv() const { return tv_; }
   QStackedWidget* pc() const;
@@ -121,6 +125,8 @@ class Tmainform : public QMainWindow, private StartupWindow {
   std::unique_ptr<EntryDisplay> entry_display_;
   std::unique_ptr<MenuCaptions> menu_captions_;
   std::unique_ptr<ViewToggles> view_toggles_;
+  std::unique_ptr<EditEvents> edit_events_;
+  std::unique_ptr<Editing> editing_;
   std::unique_ptr<Startup> startup_;
   bool shown_once_ = false;
   bool closed_ = false;

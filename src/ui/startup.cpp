@@ -16,6 +16,7 @@
 
 #include "engine.h"
 #include "platform/ansi.h"
+#include "platform/application.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
 #include "platform/eventpump.h"
@@ -31,7 +32,6 @@
 #include "tree/datatree.h"
 #include "tree/entrydisplay.h"
 #include "ui/appexception.h"
-#include "ui/application.h"
 #include "ui/menuupdater.h"
 #include "ui/pages.h"
 #include "ui/toolbar.h"

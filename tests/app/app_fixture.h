@@ -10,6 +10,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,7 +39,21 @@ class ScriptedDialogs : public tv::Dialogs {
     answers.pop_front();
     return a;
   }
-  bool InputQuery(const QString&, const QString&, QString&) override { return false; }
+  // Input boxes: each answer in turn (none: Cancel); what each box showed.
+  struct Asked {
+    QString title, prompt, initial;
+  };
+  std::deque<std::optional<QString>> inputs;
+  std::vector<Asked> asked;
+  bool InputQuery(const QString& title, const QString& prompt, QString& value) override {
+    asked.push_back({title, prompt, value});
+    if (on_show) on_show();
+    if (inputs.empty()) return false;
+    const std::optional<QString> next = inputs.front();
+    inputs.pop_front();
+    if (next) value = *next;
+    return next.has_value();
+  }
 };
 
 struct Entry {

@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include "app_fixture.h"
+#include "platform/application.h"
 #include "platform/imagelist.h"
 #include "platform/pagedir.h"
 #include "platform/webview.h"
@@ -26,7 +27,6 @@
 #include "tree/entrydisplay.h"
 #include "tree/folderpage.h"
 #include "tree/treewidget.h"
-#include "ui/application.h"
 #include "ui/menucaptions.h"
 #include "ui/menuupdater.h"
 

@@ -10,8 +10,8 @@
 
 #include "app_fixture.h"
 #include "component/tzdbf.h"
+#include "platform/application.h"
 #include "platform/notice.h"
-#include "ui/application.h"
 #include "ui/indexprogress.h"
 
 using namespace tv;

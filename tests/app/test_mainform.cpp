@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "app_fixture.h"
+#include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/statuspanels.h"
 #include "store/entrytable.h"
@@ -21,7 +22,6 @@
 #include "tree/datatree.h"
 #include "tree/treebuild.h"
 #include "tree/treecache.h"
-#include "ui/application.h"
 #include "ui/mainform.h"
 #include "util/dates.h"
 #include "util/text.h"

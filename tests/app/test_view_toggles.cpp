@@ -12,10 +12,10 @@
 #include <QToolButton>
 
 #include "app_fixture.h"
+#include "platform/application.h"
 #include "store/page.h"
 #include "store/settings.h"
 #include "tree/datatree.h"
-#include "ui/application.h"
 #include "ui/viewtoggles.h"
 
 using namespace tv;

@@ -14,10 +14,10 @@
 #include <QWebEngineView>
 
 #include "app_fixture.h"
+#include "platform/application.h"
 #include "platform/webview.h"
 #include "store/page.h"
 #include "tree/entrydisplay.h"
-#include "ui/application.h"
 
 using namespace tv;
 using namespace tvtest;

@@ -8,7 +8,7 @@
 #include <QTreeWidget>
 
 #include "app_fixture.h"
-#include "ui/application.h"
+#include "platform/application.h"
 #include "ui/mainform.h"
 
 using namespace tv;

@@ -1,6 +1,7 @@
 // The application object: every exception that escapes an event handler
 // arrives here and goes to the installed handler (the main window's
-// AppException) instead of ending the program.
+// AppException) instead of ending the program. Code below the window
+// reports an error it has caught with Report.
 #pragma once
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "ui/application.h"
+#include "platform/application.h"
 
 #include <cxxabi.h>
 

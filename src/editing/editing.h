@@ -1,0 +1,32 @@
+// The editing commands of the data tree: a new folder, a new tip, and Modify
+// (a folder's rename, or the modify dialog of a tip). Each writes through at
+// once (commit and flush) and brings the tree up to date in place.
+#pragma once
+
+#include <memory>
+
+#include "editing/editcontext.h"
+
+namespace tv {
+
+class FolderCommands;
+
+class Editing {
+ public:
+  explicit Editing(EditContext context);
+  ~Editing();
+
+  void newfoldertoolbuttonClick();
+  void newtiptoolbuttonClick();
+  void modifytoolbuttonClick();
+
+ private:
+  // Runs a tip dialog modally with the text pane off, then shows the selection.
+  template <typename Dialog>
+  void RunTipDialog();
+
+  EditContext context_;
+  std::unique_ptr<FolderCommands> folders_;
+};
+
+}  // namespace tv
