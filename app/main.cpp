@@ -3,8 +3,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QSocketNotifier>
+#include <QTimer>
 #include <csignal>
+#include <ctime>
 
 #include "platform/application.h"
 #include "platform/desktop.h"
@@ -48,6 +51,35 @@ void AllowWebViewAsRoot() {
   }
 }
 
+// Start-up timing for bench/startup_real.sh: with TIPVAULT_STARTUP_TRACE set
+// to a file name, the program writes there, once start-up is over and the
+// message queue has run dry, the wall-clock time and its peak resident
+// memory ("<seconds since the epoch> <VmHWM in kB>"), and closes.
+void TraceStartup(tv::Tmainform* window) {
+  const QString trace = qEnvironmentVariable("TIPVAULT_STARTUP_TRACE");
+  if (trace.isEmpty()) return;
+  auto* poll = new QTimer(window);
+  QObject::connect(poll, &QTimer::timeout, window, [window, poll, trace] {
+    if (!window->StartUp().Started()) return;
+    poll->stop();
+    QTimer::singleShot(0, window, [window, trace] {
+      timespec now{};
+      ::clock_gettime(CLOCK_REALTIME, &now);
+      QByteArray peak = "0";
+      QFile status(QStringLiteral("/proc/self/status"));
+      if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray& line : status.readAll().split('\n'))
+          if (line.startsWith("VmHWM:")) peak = line.mid(6).trimmed().split(' ').value(0);
+      QFile out(trace);
+      if (out.open(QIODevice::WriteOnly))
+        out.write(QByteArray::number(static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9, 'f', 6) + ' ' +
+                  peak + '\n');
+      window->close();
+    });
+  });
+  poll->start(2);
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -68,6 +100,7 @@ int main(int argc, char* argv[]) {
     mainform.activateWindow();
   });
   CloseOnTerminateSignal(&mainform);
+  TraceStartup(&mainform);
   mainform.show();
   return tv::TvApplication::exec();
 }

@@ -148,6 +148,7 @@ void DropPlatformWarnings(QtMsgType type, const QMessageLogContext& context, con
 int Usage() {
   std::fprintf(stderr,
                "usage: bench_startup WORK_DIR [--runs R] [--sizes N,N,...]\n"
+               "       bench_startup --make-table N DIR   (writes the generated tips.dbf only)\n"
                "  Times the program's start-up to the first shown entry (default sizes\n"
                "  1000,10000,100000; 5 runs). WORK_DIR is where the runs start: a disk\n"
                "  directory measures what a user waits for.\n");
@@ -161,6 +162,12 @@ int main(int argc, char** argv) {
   tv::TvApplication app(argc, argv);
   qInstallMessageHandler(DropPlatformWarnings);
 
+  if (argc == 4 && std::string(argv[1]) == "--make-table") {
+    // The data of a start from outside (bench/startup_real.sh).
+    fs::create_directories(argv[3]);
+    WriteTable(argv[3], tvbench::Generate(std::atoi(argv[2]), 20260912).entries);
+    return 0;
+  }
   std::string work_dir;
   int runs = 5;
   std::vector<int> sizes = {1000, 10000, 100000};

@@ -1,6 +1,7 @@
 #include "platform/webview.h"
 
 #include <QUrl>
+#include <QVBoxLayout>
 #include <QVariant>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -71,13 +72,57 @@ WebViewFactory OfflineWebViewFactory(RequestObserver observer) {
   };
 }
 
+namespace {
+
+class DeferredWebView : public QWidget {
+ public:
+  DeferredWebView(WebViewFactory factory, QWidget* parent) : QWidget(parent), factory_(std::move(factory)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+  }
+  QWidget* View() {
+    if (!view_ && factory_) {
+      view_ = factory_(this);
+      layout()->addWidget(view_);
+      view_->show();
+    }
+    return view_;
+  }
+  QWidget* Made() const { return view_; }
+
+ private:
+  WebViewFactory factory_;
+  QWidget* view_ = nullptr;
+};
+
+DeferredWebView* AsDeferred(const QWidget* view) {
+  return view && view->property("deferredWebView").toBool()
+             ? static_cast<DeferredWebView*>(const_cast<QWidget*>(view))
+             : nullptr;
+}
+
+}  // namespace
+
+QWidget* NewDeferredWebView(WebViewFactory factory, QWidget* parent) {
+  auto* place = new DeferredWebView(std::move(factory), parent);
+  place->setProperty("deferredWebView", true);
+  return place;
+}
+
+QWidget* ShownWebView(QWidget* view) {
+  if (DeferredWebView* place = AsDeferred(view)) return place->Made() ? place->Made() : view;
+  return view;
+}
+
 void NavigateWebView(QWidget* view, const QUrl& url) {
+  if (DeferredWebView* place = AsDeferred(view)) view = place->View();
   if (!view) return;
   // QWebEngineView's "url" property navigates; on a plain widget it is kept.
   view->setProperty("url", url);
 }
 
 QUrl WebViewUrl(const QWidget* view) {
+  if (const DeferredWebView* place = AsDeferred(view)) view = place->Made();
   return view ? view->property("url").toUrl() : QUrl();
 }
 

@@ -20,10 +20,19 @@ using RequestObserver = std::function<void(const QUrl& url, bool refused)>;
 // given, hears of each request of the views it makes.
 WebViewFactory OfflineWebViewFactory(RequestObserver observer = {});
 
-// Makes the view show a URL. The view is a widget of the factory: a web view
-// navigates there; any other widget only keeps the URL (its "url" property).
+// A place for a view that the factory makes only when the first page is
+// shown: the web engine's start costs most of a program's start-up, and many
+// sessions show no HTML page at all.
+QWidget* NewDeferredWebView(WebViewFactory factory, QWidget* parent);
+
+// Makes the view show a URL. The view is a widget of the factory (or a
+// deferred place, which makes it now): a web view navigates there; any other
+// widget only keeps the URL (its "url" property).
 void NavigateWebView(QWidget* view, const QUrl& url);
 // The URL the view was last told to show.
 QUrl WebViewUrl(const QWidget* view);
+// The view itself: for a deferred place, the view it made (or the place
+// while there is none yet).
+QWidget* ShownWebView(QWidget* view);
 
 }  // namespace tv

@@ -267,7 +267,7 @@ QTreeWidget* Tmainform::tvtmp() const {
   return pages_->folder_contents;
 }
 QWidget* Tmainform::wb() const {
-  return pages_->web;
+  return ShownWebView(pages_->web);
 }
 QString Tmainform::StatusText(int panel) const {
   return status_->Text(panel);

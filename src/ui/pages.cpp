@@ -90,7 +90,7 @@ QWidget* Pages::BuildTextPage() {
 
 QWidget* Pages::BuildWebPage(const WebViewFactory& web_view) {
   QWidget* page = NewPage("wbpage");
-  web = web_view ? web_view(page) : new QWidget(page);
+  web = NewDeferredWebView(web_view, page);
   web->setObjectName(QStringLiteral("wb"));
   web->setAccessibleName(QStringLiteral("wb"));
   page->layout()->addWidget(web);

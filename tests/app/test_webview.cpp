@@ -118,12 +118,14 @@ void WebViewTest::htmlTipIsPainted() {
   Requests requests;
   Started w(dir.path(), OfflineWebViewFactory(requests.Observer()));
   w->resize(1000, 700);
-  auto* view = qobject_cast<QWebEngineView*>(w->wb());
-  QVERIFY(view);
-  QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+  // The web engine starts with the first page shown, not with the program.
+  QVERIFY(!qobject_cast<QWebEngineView*>(w->wb()));
   w->tv()->expandAll();
   Click(*w, Node(w->tv(), QStringLiteral("Web Tip")));
   QCOMPARE(w->pc()->currentIndex(), PageIndex(Page::Web));
+  auto* view = qobject_cast<QWebEngineView*>(w->wb());
+  QVERIFY(view);
+  QSignalSpy loaded(view, &QWebEngineView::loadFinished);
   QVERIFY(loaded.wait(30000));
   QCOMPARE(view->url(), QUrl::fromLocalFile(w->EntryView().PageFile()));
   QTRY_VERIFY_WITH_TIMEOUT(ForegroundPixels(view->grab().toImage()) > 1000, 15000);
