@@ -1,5 +1,6 @@
 #include "ui/mainform.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QMenu>
@@ -12,6 +13,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "bookmarks/bookmarks.h"
 #include "bookmarks/bookmarkspanel.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
@@ -158,9 +160,20 @@ void Tmainform::BuildSubsystems() {
   menu_captions_ =
       std::make_unique<MenuCaptions>(std::move(captions), *entries_, state_, *status_, *quickfind_);
 
+  Bookmarks::Parts favourites;
+  favourites.panel = bookmarks_.get();
+  favourites.tree = tv_;
+  favourites.pages = p.Stack();
+  favourites.show_button = t.bookmarks;
+  favourites.add_button = t.bookmark_add;
+  favourites.remove_button = t.bookmark_remove;
+  favourites.images = images_.get();
+  favourites_ = std::make_unique<Bookmarks>(std::move(favourites), *entries_, *settings_, state_, *status_,
+                                            *entry_display_);
+
   startup_ = std::make_unique<Startup>(
       Startup::Parts{*this, *toolbar_, *pages_, *status_, *quickfind_, *search_results_, *data_tree_,
-                     *view_toggles_, *entry_display_, *menu_captions_, *app_exception_, *pump_},
+                     *view_toggles_, *entry_display_, *menu_captions_, *favourites_, *app_exception_, *pump_},
       *settings_, *entries_, state_, dialogs_, dir_);
 }
 
@@ -170,6 +183,7 @@ void Tmainform::ConnectHandlers() {
   EntryDisplay* display = entry_display_.get();
   MenuCaptions* captions = menu_captions_.get();
   ViewToggles* toggles = view_toggles_.get();
+  Bookmarks* favourites = favourites_.get();
   using C = ViewToggles::Caller;
 
   connect(t.exit, &QToolButton::clicked, this, &Tmainform::exit_toolbuttonClick);
@@ -180,9 +194,15 @@ void Tmainform::ConnectHandlers() {
           [this](const QPoint& pos) { tree_popup_->Menu()->popup(tv_->viewport()->mapToGlobal(pos)); });
   connect(tree_popup_->Menu(), &QMenu::aboutToShow, this, [captions] { captions->UpdateMenuCaptions(); });
   connect(pages_->display_folder, &QCheckBox::clicked, this, [this] { folder_page_->display_folderClick(); });
+  connect(t.bookmarks, &QToolButton::clicked, favourites, &Bookmarks::bmtoolbuttonClick);
+  connect(t.bookmark_add, &QToolButton::clicked, favourites, &Bookmarks::DoFavourites);
+  connect(t.bookmark_remove, &QToolButton::clicked, favourites, &Bookmarks::DoFavourites);
+  connect(tree_popup_->Item(kPopupBookmark), &QAction::triggered, favourites, &Bookmarks::DoFavourites);
 
   // What one subsystem tells the others.
   connect(tree, &DataTree::Collapsed, this, [toggles] { toggles->ClearTreeExpanded(); });
+  // A rebuild emptied the bookmarks tree: load it again before the captions.
+  connect(tree, &DataTree::TopPageShown, favourites, &Bookmarks::LoadUpFavourites);
   connect(tree, &DataTree::TopPageShown, display, [display, captions] {
     display->pcChange(Sender::Window);
     captions->UpdateMenuCaptions();
@@ -192,8 +212,8 @@ void Tmainform::ConnectHandlers() {
   connect(display, &EntryDisplay::OptionsShown, this, [captions] { captions->UpdateMenuCaptions(); });
   connect(display, &EntryDisplay::RowCountStale, this,
           [toggles] { toggles->showrecordstoolbuttonClick(C::Display); });
-  connect(display, &EntryDisplay::EntryShown, this,
-          [this](const QString& id, bool bookmarked) { bookmarks_->FollowSelection(id, bookmarked); });
+  connect(display, &EntryDisplay::EntryShown, favourites, &Bookmarks::FollowSelection);
+  connect(favourites, &Bookmarks::CaptionsStale, this, [captions] { captions->UpdateMenuCaptions(); });
 
   connect(clock_timer_, &QTimer::timeout, this, [toggles] { toggles->Timer2Timer(); });
   connect(t.clock, &QToolButton::clicked, this, [toggles] { toggles->Displaytheclock1Click(); });

@@ -9,6 +9,7 @@
 //   MenuCaptions         popup captions, toolbar states and hints (ui/menuupdater.h)
 //   ViewToggles          status bar and view switches (ui/viewtoggles.h)
 //   AppExceptionHandler  the report of uncaught errors (ui/appexception.h)
+//   Bookmarks            the bookmark commands and the bookmarks panel (bookmarks/bookmarks.h)
 // and the controls are built by MainToolbar, TreePopup, Pages (ui/),
 // QuickFind, SearchResultsPane (search/), BookmarksPanel (bookmarks/) and
 // StatusPanels (platform/). Controls whose behaviour belongs to later work
@@ -32,6 +33,7 @@ class QTreeWidget;
 namespace tv {
 
 class AppExceptionHandler;
+class Bookmarks;
 class BookmarksPanel;
 class DataTree;
 class Dialogs;
@@ -71,6 +73,7 @@ class Tmainform : public QMainWindow, private StartupWindow {
   EntryDisplay& EntryView() { return *entry_display_; }
   MenuCaptions& Captions() { return *menu_captions_; }
   ViewToggles& Toggles() { return *view_toggles_; }
+  Bookmarks& Favourites() { return *favourites_; }
   const ImageList& Images() const { return *images_; }
   QTreeWidget* tv() const { return tv_; }
   QStackedWidget* pc() const;
@@ -121,6 +124,7 @@ class Tmainform : public QMainWindow, private StartupWindow {
   std::unique_ptr<EntryDisplay> entry_display_;
   std::unique_ptr<MenuCaptions> menu_captions_;
   std::unique_ptr<ViewToggles> view_toggles_;
+  std::unique_ptr<Bookmarks> favourites_;
   std::unique_ptr<Startup> startup_;
   bool shown_once_ = false;
   bool closed_ = false;
