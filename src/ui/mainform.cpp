@@ -13,8 +13,10 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "bookmarks/bookmarks.h"
 #include "bookmarks/bookmarkspanel.h"
 #include "editing/editing.h"
+#include "platform/ansi.h"
 #include "platform/application.h"
 #include "platform/desktop.h"
 #include "platform/dialogs.h"
@@ -26,6 +28,7 @@
 #include "search/quickfind.h"
 #include "search/resultspane.h"
 #include "store/entrytable.h"
+#include "store/fields.h"
 #include "store/settings.h"
 #include "tree/datatree.h"
 #include "tree/entrydisplay.h"
@@ -165,9 +168,20 @@ void Tmainform::BuildSubsystems() {
                                                    *settings_, state_, dialogs_, *status_, *data_tree_,
                                                    *entry_display_, *edit_events_});
 
+  Bookmarks::Parts favourites;
+  favourites.panel = bookmarks_.get();
+  favourites.tree = tv_;
+  favourites.pages = p.Stack();
+  favourites.show_button = t.bookmarks;
+  favourites.add_button = t.bookmark_add;
+  favourites.remove_button = t.bookmark_remove;
+  favourites.images = images_.get();
+  favourites_ = std::make_unique<Bookmarks>(std::move(favourites), *entries_, *settings_, state_, *status_,
+                                            *entry_display_);
+
   startup_ = std::make_unique<Startup>(
       Startup::Parts{*this, *toolbar_, *pages_, *status_, *quickfind_, *search_results_, *data_tree_,
-                     *view_toggles_, *entry_display_, *menu_captions_, *app_exception_, *pump_},
+                     *view_toggles_, *entry_display_, *menu_captions_, *favourites_, *app_exception_, *pump_},
       *settings_, *entries_, state_, dialogs_, dir_);
 }
 
@@ -177,6 +191,7 @@ void Tmainform::ConnectHandlers() {
   EntryDisplay* display = entry_display_.get();
   MenuCaptions* captions = menu_captions_.get();
   ViewToggles* toggles = view_toggles_.get();
+  Bookmarks* favourites = favourites_.get();
   using C = ViewToggles::Caller;
 
   connect(t.exit, &QToolButton::clicked, this, &Tmainform::exit_toolbuttonClick);
@@ -187,6 +202,10 @@ void Tmainform::ConnectHandlers() {
           [this](const QPoint& pos) { tree_popup_->Menu()->popup(tv_->viewport()->mapToGlobal(pos)); });
   connect(tree_popup_->Menu(), &QMenu::aboutToShow, this, [captions] { captions->UpdateMenuCaptions(); });
   connect(pages_->display_folder, &QCheckBox::clicked, this, [this] { folder_page_->display_folderClick(); });
+  connect(t.bookmarks, &QToolButton::clicked, favourites, &Bookmarks::bmtoolbuttonClick);
+  connect(t.bookmark_add, &QToolButton::clicked, favourites, &Bookmarks::DoFavourites);
+  connect(t.bookmark_remove, &QToolButton::clicked, favourites, &Bookmarks::DoFavourites);
+  connect(tree_popup_->Item(kPopupBookmark), &QAction::triggered, favourites, &Bookmarks::DoFavourites);
 
   Editing* editing = editing_.get();
   const auto new_folder = [editing] { editing->newfoldertoolbuttonClick(); };
@@ -201,6 +220,8 @@ void Tmainform::ConnectHandlers() {
 
   // What one subsystem tells the others.
   connect(tree, &DataTree::Collapsed, this, [toggles] { toggles->ClearTreeExpanded(); });
+  // A rebuild emptied the bookmarks tree: load it again before the captions.
+  connect(tree, &DataTree::TopPageShown, favourites, &Bookmarks::LoadUpFavourites);
   connect(tree, &DataTree::TopPageShown, display, [display, captions] {
     display->pcChange(Sender::Window);
     captions->UpdateMenuCaptions();
@@ -210,11 +231,22 @@ void Tmainform::ConnectHandlers() {
   connect(display, &EntryDisplay::OptionsShown, this, [captions] { captions->UpdateMenuCaptions(); });
   const auto row_count = [toggles] { toggles->showrecordstoolbuttonClick(C::Display); };
   connect(display, &EntryDisplay::RowCountStale, this, row_count);
-  connect(edit_events_.get(), &EditEvents::RowCountStale, this, row_count);
-  connect(edit_events_.get(), &EditEvents::CaptionsStale, this,
-          [captions] { captions->UpdateMenuCaptions(); });
-  connect(display, &EntryDisplay::EntryShown, this,
-          [this](const QString& id, bool bookmarked) { bookmarks_->FollowSelection(id, bookmarked); });
+  connect(display, &EntryDisplay::EntryShown, favourites, &Bookmarks::FollowSelection);
+  connect(favourites, &Bookmarks::CaptionsStale, this, [captions] { captions->UpdateMenuCaptions(); });
+  EditEvents* edits = edit_events_.get();
+  connect(edits, &EditEvents::RowCountStale, this, row_count);
+  connect(edits, &EditEvents::CaptionsStale, this, [captions] { captions->UpdateMenuCaptions(); });
+  // A renamed entry's bookmark follows; a folder's rename re-sorts the
+  // bookmarks in their chosen order, a tip's alphabetically.
+  connect(edits, &EditEvents::FolderRenamed, favourites,
+          [this, favourites](const QString& id, const QString& name) {
+            favourites->Modify_favourite(id, name);
+            favourites->sortbookmarks(FromAnsi(settings_->Flag(setting_field::kBsort)));
+          });
+  connect(edits, &EditEvents::TipRenamed, favourites, [favourites](const QString& id, const QString& name) {
+    favourites->Modify_favourite(id, name);
+    favourites->SortAlphabetically();
+  });
 
   connect(clock_timer_, &QTimer::timeout, this, [toggles] { toggles->Timer2Timer(); });
   connect(t.clock, &QToolButton::clicked, this, [toggles] { toggles->Displaytheclock1Click(); });

@@ -10,6 +10,7 @@
 //   ViewToggles          status bar and view switches (ui/viewtoggles.h)
 //   Editing              new folders and tips, Modify (editing/editing.h)
 //   AppExceptionHandler  the report of uncaught errors (ui/appexception.h)
+//   Bookmarks            the bookmark commands and the bookmarks panel (bookmarks/bookmarks.h)
 // and the controls are built by MainToolbar, TreePopup, Pages (ui/),
 // QuickFind, SearchResultsPane (search/), BookmarksPanel (bookmarks/) and
 // StatusPanels (platform/). Controls whose behaviour belongs to later work
@@ -33,6 +34,7 @@ class QTreeWidget;
 namespace tv {
 
 class AppExceptionHandler;
+class Bookmarks;
 class BookmarksPanel;
 class DataTree;
 class Dialogs;
@@ -75,6 +77,7 @@ class Tmainform : public QMainWindow, private StartupWindow {
   MenuCaptions& Captions() { return *menu_captions_; }
   ViewToggles& Toggles() { return *view_toggles_; }
   Editing& Edit() { return *editing_; }
+  Bookmarks& Favourites() { return *favourites_; }
   const ImageList& Images() const { return *images_; }
   QTreeWidget* tv() const { return tv_; }
   QStackedWidget* pc() const;
@@ -127,6 +130,7 @@ class Tmainform : public QMainWindow, private StartupWindow {
   std::unique_ptr<ViewToggles> view_toggles_;
   std::unique_ptr<EditEvents> edit_events_;
   std::unique_ptr<Editing> editing_;
+  std::unique_ptr<Bookmarks> favourites_;
   std::unique_ptr<Startup> startup_;
   bool shown_once_ = false;
   bool closed_ = false;

@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "bookmarks/bookmarks.h"
 #include "engine.h"
 #include "platform/ansi.h"
 #include "platform/application.h"
@@ -227,6 +228,8 @@ void Startup::SetUpEnvironment() {
   settings_.RepairTreeTopName();
   state_.TreeTopName = Q(settings_.Text(setting_field::kTtopName));
   LoadTreeFromSource();
+  parts_.bookmarks.sortbookmarks(Q(settings_.Flag(setting_field::kBsort)));
+  parts_.bookmarks.LoadUpFavourites();
   parts_.toggles.ApplyClockSetting(settings_.Flag(setting_field::kShowClock));
   parts_.toggles.WhoamIloggedinas1Click(ViewToggles::Caller::Startup);
   parts_.toggles.showrecordstoolbuttonClick(ViewToggles::Caller::Startup);

@@ -19,6 +19,7 @@ class QWidget;
 namespace tv {
 
 class AppExceptionHandler;
+class Bookmarks;
 class DataTree;
 class Dialogs;
 class EntryDisplay;
@@ -59,6 +60,7 @@ class Startup {
     ViewToggles& toggles;
     EntryDisplay& display;
     MenuCaptions& captions;
+    Bookmarks& bookmarks;
     AppExceptionHandler& app_exception;
     EventPump& pump;
   };

@@ -111,6 +111,7 @@ class EditingTest : public QObject {
   void newFolderWithATipSelectedGoesToItsFolder();
   void renameFolder_data();
   void renameFolder();
+  void renamedEntriesKeepTheirBookmarks();
   void modifyOnTheTopNodeDoesNothing();
   void keywordCounter_data();
   void keywordCounter();
@@ -251,6 +252,30 @@ void EditingTest::renameFolder() {
   const EntryRecord* r = Named(records, stored.toStdString());
   QVERIFY(r && r->nodeid == 2 && r->is_folder);
   QVERIFY(IndexSound(dir.path()));
+}
+
+void EditingTest::renamedEntriesKeepTheirBookmarks() {
+  QTemporaryDir dir;
+  Entry folder = Folder(1, 0, "Docs");
+  folder.favourite = "Y";
+  Entry tip = Tip(2, 1, "Note", "text");
+  tip.favourite = "Y";
+  WriteEntries(dir.path(), {folder, tip});
+  Started w(dir.path());
+  auto* bookmarks = w->findChild<QTreeWidget*>(QStringLiteral("favourites_tv"));
+  QVERIFY(Node(bookmarks, QStringLiteral("Docs")) && Node(bookmarks, QStringLiteral("Note")));
+  w.dialogs.inputs = {QStringLiteral("Papers")};
+  Click(*w, Node(w->tv(), QStringLiteral("Docs")));
+  Button(*w, "modifytoolbutton")->click();
+  w->tv()->expandAll();
+  Click(*w, Node(w->tv(), QStringLiteral("Note")));
+  WithDialog(Button(*w, "modifytoolbutton"), [&](TipDialog* d) {
+    In<QLineEdit>(d, "editkeyword")->setText(QStringLiteral("Memo"));
+    In<QPushButton>(d, "saveeditbutton")->click();
+  });
+  QVERIFY(Node(bookmarks, QStringLiteral("Papers")));
+  QVERIFY(Node(bookmarks, QStringLiteral("Memo")));
+  QVERIFY(!Node(bookmarks, QStringLiteral("Docs")) && !Node(bookmarks, QStringLiteral("Note")));
 }
 
 void EditingTest::modifyOnTheTopNodeDoesNothing() {

@@ -1,0 +1,111 @@
+#!/usr/bin/python3
+"""Starts the built program as a user does, bookmarks a tip with the toolbar's
+Add button, shows the bookmarks panel, opens the new bookmark from it, and
+after the program ends reads the table back: the tip is bookmarked and its
+access date is today, the bookmark opened from an earlier run keeps its
+date, and the index agrees with the records.
+
+usage: session.sh /usr/bin/python3 bookmarks.py TIPVAULT TVDBF"""
+import datetime, json, os, shutil, signal, subprocess, sys, tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "uidriver"))
+import ui  # noqa: E402
+
+ENTRIES = [
+    {"nodeid": 1, "parentid": 0, "keywords": "Docs", "is_folder": True, "is_tip": False, "favourite": " "},
+    {"nodeid": 2, "parentid": 1, "keywords": "Note", "is_folder": False, "is_tip": True, "favourite": "N",
+     "info": "A plain note."},
+    {"nodeid": 3, "parentid": 1, "keywords": "Older", "is_folder": False, "is_tip": True, "favourite": "Y",
+     "faccess": "20200101", "info": "Opened long ago."},
+]
+
+
+def start(work, env):
+    return subprocess.Popen([os.path.join(work, "tipvault")], cwd=work, env=env,
+                            stdout=open(os.path.join(work, "out.log"), "ab"), stderr=subprocess.STDOUT)
+
+
+def stop(proc):
+    proc.send_signal(signal.SIGTERM)
+    try:
+        proc.wait(30)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        raise
+
+
+def fail(work, what):
+    ui.screenshot(os.path.join(work, "failure.png"))
+    with open(os.path.join(work, "out.log"), errors="replace") as log:
+        sys.stderr.write(log.read())
+    sys.exit(f"FAIL: {what} (files kept in {work})")
+
+
+def cells(app, text):
+    """The table cells of that text, left to right: the data tree comes first
+    (then the folder page's contents), the bookmarks panel at the right edge
+    last."""
+    return sorted((c for c in ui.find_all(app, "table cell", text) if ui.showing(c)),
+                  key=lambda c: ui.center(c)[0])
+
+
+def main():
+    tipvault, tvdbf = sys.argv[1], sys.argv[2]
+    work = tempfile.mkdtemp(prefix="tv-system-")
+    shutil.copy(tipvault, os.path.join(work, "tipvault"))
+    env = dict(os.environ)
+    tips = os.path.join(work, "tips.dbf")
+
+    first = start(work, env)
+    ui.wait(lambda: os.path.exists(os.path.join(work, "tipvault.XML")), 60, "the first start")
+    stop(first)
+    rows = "".join(json.dumps(e) + "\n" for e in ENTRIES)
+    subprocess.run([tvdbf, "append", tips], input=rows.encode(), check=True)
+
+    proc = start(work, env)
+    today = datetime.date.today().strftime("%Y%m%d")
+    try:
+        app = ui.app("tipvault", 60)
+        docs = ui.find(app, "table cell", "Docs", timeout=60)
+        ui.wait(lambda: ui.enabled(docs), 30, "the tree to be enabled")
+        ui.click(docs, double=True, left_inset=30)  # opens the folder
+        ui.find(app, "table cell", "Note", timeout=20)
+        ui.click(cells(app, "Note")[0], left_inset=40)
+        add = ui.find(app, "push button", "Add", timeout=20)
+        ui.wait(lambda: ui.enabled(add), 20, "the Add button")
+        ui.click(add)
+        ui.wait(lambda: not ui.enabled(add), 20, "the bookmark to be added")
+
+        ui.click(ui.find(app, "push button", "BookMarks"))
+        ui.wait(lambda: cells(app, "Bookmarks"), 20, "the bookmarks panel")
+        panel_left = ui.center(cells(app, "Bookmarks")[0])[0] - 60
+        ui.wait(lambda: ui.center(cells(app, "Note")[-1])[0] > panel_left, 20, "the new bookmark")
+        if ui.center(cells(app, "Older")[-1])[0] < panel_left:
+            fail(work, "the bookmark stored before the start was not loaded")
+        # Open the new bookmark from the panel: the data tree shows the tip.
+        ui.click(cells(app, "Note")[-1], left_inset=40)
+        ui.wait(lambda: any("A plain note." in ui.text(a) for a in ui.walk(app) if ui.role(a) == "text"), 20,
+                "the tip's text")
+        if ui.find_all(app, None, None, contains="Error Detected"):
+            fail(work, "an error was reported")
+    except (LookupError, TimeoutError) as e:
+        fail(work, str(e))
+    finally:
+        if proc.poll() is None:
+            stop(proc)
+
+    dump = subprocess.run([tvdbf, "dump", tips], capture_output=True, text=True, check=True).stdout
+    records = {r["NODEID"]: r for r in map(json.loads, dump.splitlines())}
+    if records[2]["FAVOURITE"] != "Y" or records[2]["FACCESS"] != today:
+        fail(work, f"the bookmarked tip was stored as {records[2]}")
+    if records[3]["FACCESS"] != "20200101":
+        fail(work, f"a bookmark that was not opened changed: {records[3]}")
+    check = subprocess.run([tvdbf, "check", tips], capture_output=True, text=True)
+    if check.returncode != 0:
+        fail(work, "the index does not match the records: " + check.stdout)
+    shutil.rmtree(work, ignore_errors=True)
+    print("ok")
+
+
+if __name__ == "__main__":
+    main()
