@@ -6,10 +6,10 @@ access date is today, the bookmark opened from an earlier run keeps its
 date, and the index agrees with the records.
 
 usage: session.sh /usr/bin/python3 bookmarks.py TIPVAULT TVDBF"""
-import datetime, json, os, shutil, signal, subprocess, sys, tempfile
+import datetime, json, os, shutil, subprocess, sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "uidriver"))
-import ui  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from program import check_index, fail, prepare, start, stop, ui  # noqa: E402
 
 ENTRIES = [
     {"nodeid": 1, "parentid": 0, "keywords": "Docs", "is_folder": True, "is_tip": False, "favourite": " "},
@@ -20,25 +20,10 @@ ENTRIES = [
 ]
 
 
-def start(work, env):
-    return subprocess.Popen([os.path.join(work, "tipvault")], cwd=work, env=env,
-                            stdout=open(os.path.join(work, "out.log"), "ab"), stderr=subprocess.STDOUT)
 
 
-def stop(proc):
-    proc.send_signal(signal.SIGTERM)
-    try:
-        proc.wait(30)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        raise
 
 
-def fail(work, what):
-    ui.screenshot(os.path.join(work, "failure.png"))
-    with open(os.path.join(work, "out.log"), errors="replace") as log:
-        sys.stderr.write(log.read())
-    sys.exit(f"FAIL: {what} (files kept in {work})")
 
 
 def cells(app, text):
@@ -51,9 +36,7 @@ def cells(app, text):
 
 def main():
     tipvault, tvdbf = sys.argv[1], sys.argv[2]
-    work = tempfile.mkdtemp(prefix="tv-system-")
-    shutil.copy(tipvault, os.path.join(work, "tipvault"))
-    env = dict(os.environ)
+    work, env = prepare(tipvault)
     tips = os.path.join(work, "tips.dbf")
 
     first = start(work, env)
@@ -100,9 +83,7 @@ def main():
         fail(work, f"the bookmarked tip was stored as {records[2]}")
     if records[3]["FACCESS"] != "20200101":
         fail(work, f"a bookmark that was not opened changed: {records[3]}")
-    check = subprocess.run([tvdbf, "check", tips], capture_output=True, text=True)
-    if check.returncode != 0:
-        fail(work, "the index does not match the records: " + check.stdout)
+    check_index(work, tvdbf, tips)
     shutil.rmtree(work, ignore_errors=True)
     print("ok")
 

@@ -5,30 +5,19 @@ box, then a tip in it through New Tip and the add dialog. The tables are
 then read back with tvdbf and their index checked.
 
 usage: session.sh /usr/bin/python3 editing.py TIPVAULT TVDBF"""
-import json, os, shutil, signal, subprocess, sys, tempfile
+import json, os, shutil, subprocess, sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "uidriver"))
-import ui  # noqa: E402
-
-
-def start(work, env):
-    return subprocess.Popen([os.path.join(work, "tipvault")], cwd=work, env=env,
-                            stdout=open(os.path.join(work, "out.log"), "ab"), stderr=subprocess.STDOUT)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from program import check_index, fail, prepare, start, stop, ui  # noqa: E402
 
 
-def fail(work, what):
-    ui.screenshot(os.path.join(work, "failure.png"))
-    with open(os.path.join(work, "out.log"), errors="replace") as log:
-        sys.stderr.write(log.read())
-    sys.exit(f"FAIL: {what} (files kept in {work})")
+
+
 
 
 def main():
     tipvault, tvdbf = sys.argv[1], sys.argv[2]
-    work = tempfile.mkdtemp(prefix="tv-system-")
-    shutil.copy(tipvault, os.path.join(work, "tipvault"))
-    env = dict(os.environ)
-    env.pop("XDG_RUNTIME_DIR", None)
+    work, env = prepare(tipvault)
     proc = start(work, env)
     try:
         app = ui.app("tipvault", 60)
@@ -60,8 +49,7 @@ def main():
         fail(work, str(e))
     finally:
         if proc.poll() is None:
-            proc.send_signal(signal.SIGTERM)
-            proc.wait(30)
+            stop(proc)
 
     # Every save was written through: the tables hold both entries now.
     dump = subprocess.run([tvdbf, "dump", os.path.join(work, "tips.dbf")], capture_output=True, text=True,
@@ -76,9 +64,7 @@ def main():
                            "info"], capture_output=True, check=True).stdout
     if b"Flour, eggs\r\nand milk" not in memo:
         fail(work, f"the tip's text is not stored with its line break: {memo!r}")
-    check = subprocess.run([tvdbf, "check", os.path.join(work, "tips.dbf")], capture_output=True, text=True)
-    if check.returncode != 0:
-        fail(work, "the index does not pass the check: " + check.stdout + check.stderr)
+    check_index(work, tvdbf, os.path.join(work, "tips.dbf"))
     shutil.rmtree(work, ignore_errors=True)
     print("ok")
 

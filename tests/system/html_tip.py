@@ -5,10 +5,10 @@ folder, clicks an HTML tip and looks at the page the web view shows; a second
 copy started then hands over to the first.
 
 usage: session.sh /usr/bin/python3 html_tip.py TIPVAULT TVDBF"""
-import json, os, shutil, signal, subprocess, sys, tempfile, time
+import json, os, shutil, subprocess, sys, tempfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "uidriver"))
-import ui  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from program import fail, prepare, start, stop, ui  # noqa: E402
 
 HEADING = "Hello from an HTML tip"
 ENTRIES = [
@@ -18,35 +18,15 @@ ENTRIES = [
 ]
 
 
-def start(work, env):
-    return subprocess.Popen([os.path.join(work, "tipvault")], cwd=work, env=env,
-                            stdout=open(os.path.join(work, "out.log"), "ab"), stderr=subprocess.STDOUT)
 
 
-def stop(proc):
-    proc.send_signal(signal.SIGTERM)
-    try:
-        proc.wait(30)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        raise
 
 
-def fail(work, what):
-    ui.screenshot(os.path.join(work, "failure.png"))
-    with open(os.path.join(work, "out.log"), errors="replace") as log:
-        sys.stderr.write(log.read())
-    sys.exit(f"FAIL: {what} (files kept in {work})")
 
 
 def main():
     tipvault, tvdbf = sys.argv[1], sys.argv[2]
-    work = tempfile.mkdtemp(prefix="tv-system-")
-    shutil.copy(tipvault, os.path.join(work, "tipvault"))
-    env = dict(os.environ)
-    # Without a runtime directory the guard's socket goes to the temporary
-    # directory, beside the web view's page directory: the two must differ.
-    env.pop("XDG_RUNTIME_DIR", None)
+    work, env = prepare(tipvault)
 
     # A first start creates the tables; the entries are then added the way
     # another dBASE tool would, while the program is closed.

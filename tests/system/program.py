@@ -1,0 +1,46 @@
+"""What the system tests share: the built program copied into a program
+directory of its own and started there as a user starts it, stopped as the
+session's end stops it, and a failure that keeps the files and a screenshot."""
+import os, shutil, signal, subprocess, sys, tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "uidriver"))
+import ui  # noqa: E402,F401  (the tests import ui from here)
+
+
+def prepare(tipvault):
+    """A fresh program directory holding a copy of the program, and the
+    environment to start it in: without a runtime directory, so that the
+    single-instance guard's socket goes to the temporary directory beside
+    the web view's page directory (the two must not clash)."""
+    work = tempfile.mkdtemp(prefix="tv-system-")
+    shutil.copy(tipvault, os.path.join(work, "tipvault"))
+    env = dict(os.environ)
+    env.pop("XDG_RUNTIME_DIR", None)
+    return work, env
+
+
+def start(work, env):
+    return subprocess.Popen([os.path.join(work, "tipvault")], cwd=work, env=env,
+                            stdout=open(os.path.join(work, "out.log"), "ab"), stderr=subprocess.STDOUT)
+
+
+def stop(proc):
+    proc.send_signal(signal.SIGTERM)
+    try:
+        proc.wait(30)
+    except subprocess.TimeoutExpired:
+        proc.kill()
+        raise
+
+
+def fail(work, what):
+    ui.screenshot(os.path.join(work, "failure.png"))
+    with open(os.path.join(work, "out.log"), errors="replace") as log:
+        sys.stderr.write(log.read())
+    sys.exit(f"FAIL: {what} (files kept in {work})")
+
+
+def check_index(work, tvdbf, tips):
+    check = subprocess.run([tvdbf, "check", tips], capture_output=True, text=True)
+    if check.returncode != 0:
+        fail(work, "the index does not match the records: " + check.stdout + check.stderr)
