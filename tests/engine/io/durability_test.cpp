@@ -75,6 +75,22 @@ class DurabilityTest : public ::testing::Test {
   testkit::TempDir after_{"tvdurable", FastParent()};
 };
 
+// A new table's name reaches the disk with its first flush: a cut after the
+// flushed record cannot take the table (nor its memo file) away.
+TEST_F(DurabilityTest, ANewTableOutlivesACutAfterItsFirstFlush) {
+  PowerCutModel disk(dir_.path());
+  TTzDbf t("notes");
+  Configure(t, dir_.path(), false, 10);
+  t.Open();
+  ASSERT_TRUE(Add(t, "first", "its text"));
+  for (int seed = 0; seed < 16; ++seed) {
+    std::string error;
+    const std::vector<std::string> rows = Reopen(disk.PowerCut(seed), false, error);
+    ASSERT_EQ(error, "") << "seed " << seed;
+    EXPECT_EQ(rows, std::vector<std::string>{"first     |its text"}) << "seed " << seed;
+  }
+}
+
 // Keys added one by one split the nodes of the index until its root moves to
 // a new block; a cut at any file operation on the way, with any of the
 // pages written since the last flush kept or lost, leaves an index that
