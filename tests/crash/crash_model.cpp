@@ -1,10 +1,15 @@
 #include "crash_model.h"
 
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include "component/tzdbf.h"
+#include "engine.h"
+#include "index/index_ops.h"
+#include "util/text.h"
 
 namespace crash {
 
@@ -80,7 +85,10 @@ std::string Op::Line() const {
 
 Log ReadLog(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(in)), {});
+  return ParseLog(std::string((std::istreambuf_iterator<char>(in)), {}));
+}
+
+Log ParseLog(const std::string& all) {
   Log log;
   std::size_t at = 0;
   while (true) {
@@ -102,6 +110,56 @@ Log ReadLog(const std::string& path) {
     }
   }
   return log;
+}
+
+bool RenameMemoLeftover(const std::string& dir, RecoveryStats& stats, std::string& why) {
+  namespace fs = std::filesystem;
+  const std::string dbt = dir + "/tips.dbt", tmp = dir + "/tips.$$$";
+  if (!fs::exists(dbt) && fs::exists(tmp)) {
+    ++stats.dbt_renamed;
+    if (std::rename(tmp.c_str(), dbt.c_str()) != 0) return why = "cannot rename tips.$$$", false;
+  }
+  return true;
+}
+
+bool Recover(const std::string& dir, std::vector<Record>& records, RecoveryStats& stats, std::string& why,
+             std::vector<std::string>* index_problems) {
+  if (!RenameMemoLeftover(dir, stats, why)) return false;
+  const std::string dbt = dir + "/tips.dbt";
+  {
+    char mark[4] = {};
+    std::ifstream in(dbt, std::ios::binary);
+    if (in.seekg(4).read(mark, 4) && std::memcmp(mark, "TVPK", 4) == 0) ++stats.memo_repairs;
+  }
+  records.clear();
+  tv::TTzDbf tips("tips");
+  ConfigureEntryTable(tips, dir);
+  try {
+    tips.Open();
+    if (!tips.Pack()) return why = "start-up pack failed: " + tv::Eng().errors.TakeMessage(), false;
+    const std::int32_t count = tips.RecCount();
+    for (tips.GoTop(); !tips.Eof();) {
+      Record r;
+      r.recno = tips.RecNo();
+      r.nodeid = tips.FieldGetInt("nodeid");
+      r.parentid = tips.FieldGetInt("parentid");
+      r.keywords = tv::RTrim(tips.FieldGet("keywords"));
+      r.text = tips.FieldGet("info");
+      records.push_back(std::move(r));
+      if (!tips.Skip(1)) return why = "skip failed: " + tv::Eng().errors.TakeMessage(), false;
+    }
+    if (static_cast<std::size_t>(count) != records.size())
+      return why = std::to_string(count) + " records after the pack, " + std::to_string(records.size()) +
+                   " of them visible",
+             false;
+    // The table's area is the current one after the reads above.
+    if (index_problems && !tv::CheckIndex(*index_problems))
+      return why = "index check failed: " + tv::Eng().errors.TakeMessage(), false;
+    tips.Close();
+  } catch (const std::exception& e) {
+    return why = std::string("start-up open failed: ") + e.what(), false;
+  }
+  return true;
 }
 
 void Model::Apply(const Op& op) {

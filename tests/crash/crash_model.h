@@ -49,6 +49,7 @@ struct Log {
   std::string failure;  // an "F ..." line: the writer stopped on an error
 };
 Log ReadLog(const std::string& path);
+Log ParseLog(const std::string& text);
 
 // One live record as read after recovery.
 struct Record {
@@ -58,6 +59,24 @@ struct Record {
   std::string keywords;  // right-trimmed
   std::string text;
 };
+
+// What the start-up recovery came across.
+struct RecoveryStats {
+  long memo_repairs = 0;  // a memo pack completed at open
+  long dbt_renamed = 0;   // "tips.$$$" took the place of a missing "tips.dbt"
+};
+
+// The start-up's first step: "tips.$$$" takes the place of a missing
+// "tips.dbt" in `dir`. False, with `why`, when the rename fails.
+bool RenameMemoLeftover(const std::string& dir, RecoveryStats& stats, std::string& why);
+
+// The start-up recovery on the current engine: the step above, then the
+// table opens and packs; then every live record,
+// into `records`. With `index_problems`, the index is checked against the
+// table too ("tvdbf check" in this process). False, with `why`, when the
+// table does not open, pack or read.
+bool Recover(const std::string& dir, std::vector<Record>& records, RecoveryStats& stats, std::string& why,
+             std::vector<std::string>* index_problems = nullptr);
 
 // What the table holds: the version of every entry, and the blank records
 // left by appends that died before their fields were written.
