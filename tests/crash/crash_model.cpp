@@ -1,5 +1,6 @@
 #include "crash_model.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -181,15 +182,37 @@ void Model::Apply(const Op& op) {
   }
 }
 
-std::vector<std::string> Model::Check(const std::vector<Record>& records,
-                                      const std::optional<Op>& pending) const {
+std::vector<std::string> Model::Check(const std::vector<Record>& records, const std::optional<Op>& pending,
+                                      int* torn) const {
   std::vector<std::string> problems;
   auto pending_is = [&](char kind, int id) { return pending && pending->kind == kind && pending->id == id; };
+  auto holds = [](const Record& r, int id, int ver) {
+    return r.nodeid == id && r.keywords == Keywords(id, ver) && r.text == Text(id, ver) &&
+           r.parentid == ParentOf(id);
+  };
+  // The record a pending append (the last one) or replace (its entry's) was
+  // writing, when it holds neither what it held before nor what was written.
+  int last = 0;
+  for (const Record& r : records) last = std::max(last, r.recno);
+  auto torn_record = [&](const Record& r) {
+    if (!torn || !pending) return false;
+    if (pending->kind == 'A' ? r.recno != last : pending->kind != 'R' || r.nodeid != pending->id)
+      return false;
+    auto saved = versions_.find(r.nodeid);
+    return !holds(r, pending->id, pending->ver) &&
+           !(saved != versions_.end() && holds(r, r.nodeid, saved->second)) &&
+           !(r.nodeid == 0 && r.keywords.empty() && r.text.empty());
+  };
   std::set<int> seen;
   int blanks = 0;
   for (const Record& r : records) {
     const std::string where =
         "record " + std::to_string(r.recno) + " (node " + std::to_string(r.nodeid) + "): ";
+    if (torn_record(r)) {
+      ++*torn;
+      if (pending->kind == 'R' && !seen.insert(r.nodeid).second) problems.push_back(where + "appears twice");
+      continue;
+    }
     if (r.nodeid == 0) {
       ++blanks;
       if (!r.keywords.empty() || !r.text.empty()) problems.push_back(where + "a blank record holds text");

@@ -85,7 +85,11 @@ class Model {
   void Apply(const Op& op);
   // Checks `records` against the model, allowing either outcome for
   // `pending`; returns the problems found (empty when all is well).
-  std::vector<std::string> Check(const std::vector<Record>& records, const std::optional<Op>& pending) const;
+  // With `torn` (after a power cut), the record that a pending append or
+  // replace was writing may also be torn, part old bytes and part new (see
+  // powercut_main.cpp); such a record is counted there and not checked.
+  std::vector<std::string> Check(const std::vector<Record>& records, const std::optional<Op>& pending,
+                                 int* torn = nullptr) const;
   // Takes the state from checked records.
   void Reset(const std::vector<Record>& records);
   std::size_t size() const { return versions_.size(); }
