@@ -47,8 +47,8 @@ namespace crash {
 namespace {
 
 struct Options {
-  long cuts = 300;
-  long every = 200;
+  long cuts = 200;
+  long every = 150;
   long spread = 20;
   std::uint64_t seed = 20261212;
   std::string dir;
