@@ -9,6 +9,7 @@
 #include "dbf/table_memo.h"
 #include "dbf/workarea.h"
 #include "errors/errors.h"
+#include "io/file.h"
 
 namespace tv {
 
@@ -35,6 +36,11 @@ class Engine {
 
   ErrorChannel errors;
   DateSettings dates;
+
+  // The file seam: the faults and the observer of the files this engine
+  // opens (io/file.h). Declared before the work areas, whose files use it
+  // up to their close.
+  IoSeam io;
 
   // The clock that Today and TimeNow read; tests replace it to fix "today".
   std::function<LocalTime()> clock;

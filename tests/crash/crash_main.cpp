@@ -21,20 +21,16 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "common/temp_dir.h"
 #include "common/tool_run.h"
-#include "component/tzdbf.h"
 #include "crash_model.h"
 #include "crash_writer.h"
 #include "engine.h"
-#include "util/text.h"
 
 namespace fs = std::filesystem;
 
@@ -53,7 +49,8 @@ struct Options {
 };
 
 struct Stats {
-  long io_kills = 0, timer_kills = 0, finished = 0, memo_repairs = 0, dbt_renamed = 0;
+  long io_kills = 0, timer_kills = 0, finished = 0;
+  RecoveryStats recovery;
   std::map<char, long> pending;  // kind of the operation under way at the kill
 };
 
@@ -72,47 +69,6 @@ bool ToolCheck(const std::string& dir, std::string& out) {
   const tv::testkit::ToolRun run = tv::testkit::RunTvdbf("check " + tv::testkit::Quoted(dir + "/tips.dbf"));
   out = run.out;
   return run.status == 0;
-}
-
-// The start-up recovery: the memo file's temporary name, open, pack; then
-// every live record.
-bool Recover(const std::string& dir, std::vector<Record>& records, Stats& stats, std::string& why) {
-  const std::string dbt = dir + "/tips.dbt", tmp = dir + "/tips.$$$";
-  if (!fs::exists(dbt) && fs::exists(tmp)) {
-    ++stats.dbt_renamed;
-    if (std::rename(tmp.c_str(), dbt.c_str()) != 0) return why = "cannot rename tips.$$$", false;
-  }
-  {
-    char mark[4] = {};
-    std::ifstream in(dbt, std::ios::binary);
-    if (in.seekg(4).read(mark, 4) && std::memcmp(mark, "TVPK", 4) == 0) ++stats.memo_repairs;
-  }
-  records.clear();
-  tv::TTzDbf tips("tips");
-  ConfigureEntryTable(tips, dir);
-  try {
-    tips.Open();
-    if (!tips.Pack()) return why = "start-up pack failed: " + tv::Eng().errors.TakeMessage(), false;
-    const std::int32_t count = tips.RecCount();
-    for (tips.GoTop(); !tips.Eof();) {
-      Record r;
-      r.recno = tips.RecNo();
-      r.nodeid = tips.FieldGetInt("nodeid");
-      r.parentid = tips.FieldGetInt("parentid");
-      r.keywords = tv::RTrim(tips.FieldGet("keywords"));
-      r.text = tips.FieldGet("info");
-      records.push_back(std::move(r));
-      if (!tips.Skip(1)) return why = "skip failed: " + tv::Eng().errors.TakeMessage(), false;
-    }
-    if (static_cast<std::size_t>(count) != records.size())
-      return why = std::to_string(count) + " records after the pack, " + std::to_string(records.size()) +
-                   " of them visible",
-             false;
-    tips.Close();
-  } catch (const std::exception& e) {
-    return why = std::string("start-up open failed: ") + e.what(), false;
-  }
-  return true;
 }
 
 std::string Describe(const std::optional<Op>& op) {
@@ -166,7 +122,7 @@ bool Iteration(const Options& opt, std::uint64_t iseed, Model& model, Stats& sta
   }
   for (const Op& op : ops.done) model.Apply(op);
   if (ok && ops.pending) ++stats.pending[ops.pending->kind];
-  if (ok) ok = Recover(dir, records, stats, why);
+  if (ok) ok = Recover(dir, records, stats.recovery, why);
   std::vector<std::string> problems;
   if (ok) problems = model.Check(records, ops.pending);
   std::string check_out;
@@ -247,7 +203,8 @@ int main(int argc, char** argv) {
     CopyFiles(opt.from, opt.dir);
     std::vector<Record> records;
     std::string why;
-    if (!Recover(opt.dir, records, stats, why)) return std::fprintf(stderr, "%s\n", why.c_str()), fail();
+    if (!Recover(opt.dir, records, stats.recovery, why))
+      return std::fprintf(stderr, "%s\n", why.c_str()), fail();
     model.Reset(records);
   }
   const auto start = std::chrono::steady_clock::now();
@@ -264,8 +221,8 @@ int main(int argc, char** argv) {
       kills, stats.io_kills, stats.timer_kills, stats.finished, secs, model.size(), model.blanks());
   std::printf("operation under way at the kill:");
   for (const auto& [kind, n] : stats.pending) std::printf(" %c=%ld", kind, n);
-  std::printf("\nmemo packs completed at open: %ld; tips.$$$ renamed: %ld\n", stats.memo_repairs,
-              stats.dbt_renamed);
+  std::printf("\nmemo packs completed at open: %ld; tips.$$$ renamed: %ld\n", stats.recovery.memo_repairs,
+              stats.recovery.dbt_renamed);
   // Temporary files that kills left behind (a later build or pack replaces
   // the fixed-name ones; index builds use unique names).
   long strays = 0;

@@ -1,10 +1,16 @@
 #include "crash_model.h"
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include "component/tzdbf.h"
+#include "engine.h"
+#include "index/index_ops.h"
+#include "util/text.h"
 
 namespace crash {
 
@@ -80,7 +86,10 @@ std::string Op::Line() const {
 
 Log ReadLog(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
-  std::string all((std::istreambuf_iterator<char>(in)), {});
+  return ParseLog(std::string((std::istreambuf_iterator<char>(in)), {}));
+}
+
+Log ParseLog(const std::string& all) {
   Log log;
   std::size_t at = 0;
   while (true) {
@@ -104,6 +113,56 @@ Log ReadLog(const std::string& path) {
   return log;
 }
 
+bool RenameMemoLeftover(const std::string& dir, RecoveryStats& stats, std::string& why) {
+  namespace fs = std::filesystem;
+  const std::string dbt = dir + "/tips.dbt", tmp = dir + "/tips.$$$";
+  if (!fs::exists(dbt) && fs::exists(tmp)) {
+    ++stats.dbt_renamed;
+    if (std::rename(tmp.c_str(), dbt.c_str()) != 0) return why = "cannot rename tips.$$$", false;
+  }
+  return true;
+}
+
+bool Recover(const std::string& dir, std::vector<Record>& records, RecoveryStats& stats, std::string& why,
+             std::vector<std::string>* index_problems) {
+  if (!RenameMemoLeftover(dir, stats, why)) return false;
+  const std::string dbt = dir + "/tips.dbt";
+  {
+    char mark[4] = {};
+    std::ifstream in(dbt, std::ios::binary);
+    if (in.seekg(4).read(mark, 4) && std::memcmp(mark, "TVPK", 4) == 0) ++stats.memo_repairs;
+  }
+  records.clear();
+  tv::TTzDbf tips("tips");
+  ConfigureEntryTable(tips, dir);
+  try {
+    tips.Open();
+    if (!tips.Pack()) return why = "start-up pack failed: " + tv::Eng().errors.TakeMessage(), false;
+    const std::int32_t count = tips.RecCount();
+    for (tips.GoTop(); !tips.Eof();) {
+      Record r;
+      r.recno = tips.RecNo();
+      r.nodeid = tips.FieldGetInt("nodeid");
+      r.parentid = tips.FieldGetInt("parentid");
+      r.keywords = tv::RTrim(tips.FieldGet("keywords"));
+      r.text = tips.FieldGet("info");
+      records.push_back(std::move(r));
+      if (!tips.Skip(1)) return why = "skip failed: " + tv::Eng().errors.TakeMessage(), false;
+    }
+    if (static_cast<std::size_t>(count) != records.size())
+      return why = std::to_string(count) + " records after the pack, " + std::to_string(records.size()) +
+                   " of them visible",
+             false;
+    // The table's area is the current one after the reads above.
+    if (index_problems && !tv::CheckIndex(*index_problems))
+      return why = "index check failed: " + tv::Eng().errors.TakeMessage(), false;
+    tips.Close();
+  } catch (const std::exception& e) {
+    return why = std::string("start-up open failed: ") + e.what(), false;
+  }
+  return true;
+}
+
 void Model::Apply(const Op& op) {
   switch (op.kind) {
     case 'A':
@@ -123,15 +182,37 @@ void Model::Apply(const Op& op) {
   }
 }
 
-std::vector<std::string> Model::Check(const std::vector<Record>& records,
-                                      const std::optional<Op>& pending) const {
+std::vector<std::string> Model::Check(const std::vector<Record>& records, const std::optional<Op>& pending,
+                                      int* torn) const {
   std::vector<std::string> problems;
   auto pending_is = [&](char kind, int id) { return pending && pending->kind == kind && pending->id == id; };
+  auto holds = [](const Record& r, int id, int ver) {
+    return r.nodeid == id && r.keywords == Keywords(id, ver) && r.text == Text(id, ver) &&
+           r.parentid == ParentOf(id);
+  };
+  // The record a pending append (the last one) or replace (its entry's) was
+  // writing, when it holds neither what it held before nor what was written.
+  int last = 0;
+  for (const Record& r : records) last = std::max(last, r.recno);
+  auto torn_record = [&](const Record& r) {
+    if (!torn || !pending) return false;
+    if (pending->kind == 'A' ? r.recno != last : pending->kind != 'R' || r.nodeid != pending->id)
+      return false;
+    auto saved = versions_.find(r.nodeid);
+    return !holds(r, pending->id, pending->ver) &&
+           !(saved != versions_.end() && holds(r, r.nodeid, saved->second)) &&
+           !(r.nodeid == 0 && r.keywords.empty() && r.text.empty());
+  };
   std::set<int> seen;
   int blanks = 0;
   for (const Record& r : records) {
     const std::string where =
         "record " + std::to_string(r.recno) + " (node " + std::to_string(r.nodeid) + "): ";
+    if (torn_record(r)) {
+      ++*torn;
+      if (pending->kind == 'R' && !seen.insert(r.nodeid).second) problems.push_back(where + "appears twice");
+      continue;
+    }
     if (r.nodeid == 0) {
       ++blanks;
       if (!r.keywords.empty() || !r.text.empty()) problems.push_back(where + "a blank record holds text");

@@ -49,6 +49,7 @@ struct Log {
   std::string failure;  // an "F ..." line: the writer stopped on an error
 };
 Log ReadLog(const std::string& path);
+Log ParseLog(const std::string& text);
 
 // One live record as read after recovery.
 struct Record {
@@ -59,6 +60,24 @@ struct Record {
   std::string text;
 };
 
+// What the start-up recovery came across.
+struct RecoveryStats {
+  long memo_repairs = 0;  // a memo pack completed at open
+  long dbt_renamed = 0;   // "tips.$$$" took the place of a missing "tips.dbt"
+};
+
+// The start-up's first step: "tips.$$$" takes the place of a missing
+// "tips.dbt" in `dir`. False, with `why`, when the rename fails.
+bool RenameMemoLeftover(const std::string& dir, RecoveryStats& stats, std::string& why);
+
+// The start-up recovery on the current engine: the step above, then the
+// table opens and packs; then every live record,
+// into `records`. With `index_problems`, the index is checked against the
+// table too ("tvdbf check" in this process). False, with `why`, when the
+// table does not open, pack or read.
+bool Recover(const std::string& dir, std::vector<Record>& records, RecoveryStats& stats, std::string& why,
+             std::vector<std::string>* index_problems = nullptr);
+
 // What the table holds: the version of every entry, and the blank records
 // left by appends that died before their fields were written.
 class Model {
@@ -66,7 +85,11 @@ class Model {
   void Apply(const Op& op);
   // Checks `records` against the model, allowing either outcome for
   // `pending`; returns the problems found (empty when all is well).
-  std::vector<std::string> Check(const std::vector<Record>& records, const std::optional<Op>& pending) const;
+  // With `torn` (after a power cut), the record that a pending append or
+  // replace was writing may also be torn, part old bytes and part new (see
+  // powercut_main.cpp); such a record is counted there and not checked.
+  std::vector<std::string> Check(const std::vector<Record>& records, const std::optional<Op>& pending,
+                                 int* torn = nullptr) const;
   // Takes the state from checked records.
   void Reset(const std::vector<Record>& records);
   std::size_t size() const { return versions_.size(); }

@@ -1,10 +1,10 @@
-// The writer: a process that changes the entry table through the table
-// component the way the application does, one operation after another, until
-// it is killed. Before each operation it logs "B ..." and once the operation
-// (with its FlushDbf) has returned, "D". The log is written with write(2)
-// straight into the file: a killed process loses nothing it wrote, so the
-// log needs no flush of its own (the test kills processes, it does not cut
-// the power).
+// The writer: changes the entry table through the table component the way
+// the application does, one operation after another. Before each operation it
+// logs "B ..." and once the operation (with its FlushDbf) has returned, "D".
+// The kill test runs it as a process of its own that dies at a chosen moment;
+// its log is written with write(2) straight into the file: a killed process
+// loses nothing it wrote, so the log needs no flush of its own. The power-cut
+// test runs it in the test's process and keeps the log in memory.
 #include "crash_writer.h"
 
 #include <fcntl.h>
@@ -25,61 +25,51 @@ namespace crash {
 
 namespace {
 
-// Where the writer kills itself: just before the n-th file write, flush,
-// truncate or rename counted from the start of the (skip + 1)-th operation
-// of this kind.
-struct KillPoint {
-  char kind = 0;  // 0: never
-  int skip = 0;
-  long nth = 0;
-};
+// An operation failed; its "F" line is in the log.
+struct Failed {};
 
 class Writer {
  public:
-  Writer(const std::string& dir, std::uint64_t seed, int log_fd, const KillPoint& kill)
-      : dir_(dir), rng_(seed), log_(log_fd), kill_(kill) {
+  Writer(const std::string& dir, std::uint64_t seed, const WriterHooks& hooks)
+      : dir_(dir), rng_(seed), hooks_(hooks) {
     ConfigureEntryTable(tips_, dir);
-    if (kill_.kind) {
-      kill_fault_.emplace([this](tv::IoOp, const std::string&) {
-        if (armed_ && ++seen_ == kill_.nth) ::raise(SIGKILL);
-        return 0;
-      });
-    }
   }
 
-  [[noreturn]] void Run(int max_ops) {
+  bool Run(int max_ops) {
     try {
-      Do(Op{'S'}, [&] {
-        tips_.Open();
-        return tips_.Pack();
-      });
-      Learn();
-      for (int i = 0; i < max_ops; ++i) Step();
-      tips_.Close();
-    } catch (const std::exception& e) {
-      Fail(std::string("exception: ") + e.what());
+      try {
+        Do(Op{'S'}, [&] {
+          tips_.Open();
+          return tips_.Pack();
+        });
+        Learn();
+        for (int i = 0; i < max_ops; ++i) Step();
+        tips_.Close();
+      } catch (const std::exception& e) {
+        Fail(std::string("exception: ") + e.what());
+      }
+    } catch (const Failed&) {
+      return false;
     }
-    ::_exit(0);
+    return true;
   }
 
  private:
   std::uint64_t Next() { return rng_ = Mix(rng_); }
 
-  void Say(const std::string& line) {
-    if (::write(log_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) ::_exit(5);
-  }
+  void Say(const std::string& line) { hooks_.log(line); }
 
   [[noreturn]] void Fail(const std::string& why) {
     std::string message = tv::Eng().errors.TakeMessage();
     for (char& c : message)
       if (c == '\r' || c == '\n') c = ' ';
     Say("F " + why + ": " + message + "\n");
-    ::_exit(3);
+    throw Failed();
   }
 
   template <typename Fn>
   void Do(const Op& op, Fn&& body) {
-    if (!armed_ && op.kind == kill_.kind && kill_.skip-- == 0) armed_ = true;
+    if (hooks_.on_start) hooks_.on_start(op);
     Say(op.Line());
     if (!body()) Fail(op.Line().substr(0, op.Line().size() - 1));
     Say("D\n");
@@ -184,11 +174,7 @@ class Writer {
 
   std::string dir_;
   std::uint64_t rng_;
-  int log_;
-  KillPoint kill_;
-  bool armed_ = false;
-  long seen_ = 0;
-  std::optional<tv::testkit::ScopedIoFault> kill_fault_;
+  const WriterHooks& hooks_;
   tv::TTzDbf tips_{"tips"};
   std::map<int, int> live_;
   int blanks_ = 0;
@@ -196,12 +182,34 @@ class Writer {
 
 }  // namespace
 
+bool RunWriterHere(const std::string& dir, std::uint64_t seed, int max_ops, const WriterHooks& hooks) {
+  return Writer(dir, seed, hooks).Run(max_ops);
+}
+
 void RunWriter(const std::string& dir, std::uint64_t seed, char kill_kind, int kill_skip, long kill_nth,
                const std::string& log_path, int max_ops) {
   int fd = ::open(log_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) ::_exit(6);
   tv::Eng().errors.SetReportAtOnce(false);
-  Writer(dir, seed, fd, KillPoint{kill_kind, kill_skip, kill_nth}).Run(max_ops);
+  // The kill point is armed as the (kill_skip + 1)-th operation of its kind
+  // starts; from then on the I/O calls are counted.
+  bool armed = false;
+  long seen = 0;
+  std::optional<tv::testkit::ScopedIoFault> kill;
+  if (kill_kind) {
+    kill.emplace([&](tv::IoOp, const std::string&) {
+      if (armed && ++seen == kill_nth) ::raise(SIGKILL);
+      return 0;
+    });
+  }
+  WriterHooks hooks;
+  hooks.log = [fd](const std::string& line) {
+    if (::write(fd, line.data(), line.size()) != static_cast<ssize_t>(line.size())) ::_exit(5);
+  };
+  hooks.on_start = [&](const Op& op) {
+    if (!armed && op.kind == kill_kind && kill_skip-- == 0) armed = true;
+  };
+  ::_exit(RunWriterHere(dir, seed, max_ops, hooks) ? 0 : 3);
 }
 
 }  // namespace crash

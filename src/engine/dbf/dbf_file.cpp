@@ -319,7 +319,14 @@ bool CreateDbf(const std::string& name, int field_count, const std::vector<Field
   if (!WriteDbfHeader(file, info, 0, true)) return false;
   file.Close();
 
-  return !memo || CreateTableMemo(path, version, cfg.memo_block_size, "CreateDbf()");
+  if (memo && !CreateTableMemo(path, version, cfg.memo_block_size, "CreateDbf()")) return false;
+  // The new names on disk too: without this, records flushed later could go
+  // with the table's name in a power cut.
+  if (!SyncDirectory(path)) {
+    RaiseOsError("Error writing " + path + ". [CreateDbf]");
+    return false;
+  }
+  return true;
 }
 
 bool WriteDbfHeader(File& file, TableInfo& info, std::int32_t rec_count, bool appended) {

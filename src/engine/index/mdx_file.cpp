@@ -96,7 +96,7 @@ bool MdxFile::CreateMdxHeader(const std::string& path, const std::string& table_
       file_.Close();
       return false;
     }
-    size_ = static_cast<std::uint64_t>(size);
+    size_ = durable_size_ = static_cast<std::uint64_t>(size);
     return true;
   }
   if (!file_.Create(path)) {
@@ -115,7 +115,7 @@ bool MdxFile::CreateMdxHeader(const std::string& path, const std::string& table_
   header_[kHdrProduction] = 1;
   header_[kHdrSlots] = kTagSlots;
   PutLe16(&header_[kHdrEntrySize], kTagEntrySize);
-  size_ = 0;
+  size_ = durable_size_ = 0;
   header_changed_ = true;
   return WriteHeader();
 }
@@ -136,7 +136,7 @@ bool MdxFile::Open(const std::string& path) {
     file_.Close();
     return false;
   }
-  size_ = static_cast<std::uint64_t>(size);
+  size_ = durable_size_ = static_cast<std::uint64_t>(size);
   if (header_[kHdrTagCount] > kMaxTags) {
     RaiseError(kCorrupted,
                "Invalid dBASE key expression or corrupted index file " + path + " [OpenIndex/Set_Index_To]");
@@ -165,7 +165,7 @@ bool MdxFile::Flush() {
 
 bool MdxFile::WriteHeader() {
   if (!header_changed_) return true;
-  if (!file_.WriteAt(0, header_.data(), kHeaderSize)) {
+  if (!SyncGrowth() || !file_.WriteAt(0, header_.data(), kHeaderSize)) {
     RaiseOsError("Error writing index file: " + path() + " [WriteHeader]");
     return false;
   }
@@ -288,7 +288,8 @@ bool MdxFile::Unchanged(std::uint32_t page, const unsigned char* data, std::size
 
 // A failed write may have changed part of the block, so its cached copy goes.
 bool MdxFile::WriteThrough(std::uint32_t page, const unsigned char* data, std::size_t n) {
-  if (!file_.WriteAt(static_cast<std::uint64_t>(page) * kPageSize, data, n)) {
+  const std::uint64_t at = static_cast<std::uint64_t>(page) * kPageSize;
+  if ((at < durable_size_ && !SyncGrowth()) || !file_.WriteAt(at, data, n)) {
     const int err = errno;
     cache_.Erase(page);
     errno = err;
@@ -308,23 +309,42 @@ bool MdxFile::MakeRoom() {
 
 bool MdxFile::WriteBack() {
   if (cache_.dirty() == 0) return true;
-  constexpr std::size_t kRunBlocks = 256;  // 256 KB per write at most
   const std::vector<std::uint32_t> pages = cache_.DirtyPages();
+  // The blocks beyond the length on disk first, then the ones written over.
+  const std::size_t over = static_cast<std::size_t>(
+      std::lower_bound(pages.begin(), pages.end(), durable_size_,
+                       [](std::uint32_t page, std::uint64_t size) { return page * kPageSize < size; }) -
+      pages.begin());
+  return WriteRuns(pages.data() + over, pages.size() - over) && (over == 0 || SyncGrowth()) &&
+         WriteRuns(pages.data(), over);
+}
+
+bool MdxFile::WriteRuns(const std::uint32_t* pages, std::size_t count) {
+  constexpr std::size_t kRunBlocks = 256;  // 256 KB per write at most
   std::vector<unsigned char> run;
-  run.reserve(std::min(pages.size(), kRunBlocks) * kBlockSize);
-  for (std::size_t i = 0; i < pages.size();) {
+  run.reserve(std::min(count, kRunBlocks) * kBlockSize);
+  for (std::size_t i = 0; i < count;) {
     std::size_t j = i;
     run.clear();
     do {
       const unsigned char* block = cache_.Find(pages[j]);
       run.insert(run.end(), block, block + kBlockSize);
       ++j;
-    } while (j < pages.size() && j - i < kRunBlocks && pages[j] == pages[j - 1] + kBlockSize / kPageSize);
+    } while (j < count && j - i < kRunBlocks && pages[j] == pages[j - 1] + kBlockSize / kPageSize);
     if (!file_.WriteAt(static_cast<std::uint64_t>(pages[i]) * kPageSize, run.data(), run.size()))
       return false;
     for (std::size_t k = i; k < j; ++k) cache_.MarkClean(pages[k]);
     i = j;
   }
+  return true;
+}
+
+bool MdxFile::SyncGrowth() {
+  const std::int64_t length = file_.Size();
+  if (length < 0) return false;
+  if (static_cast<std::uint64_t>(length) <= durable_size_) return true;
+  if (!file_.Sync()) return false;
+  durable_size_ = static_cast<std::uint64_t>(length);
   return true;
 }
 

@@ -44,6 +44,11 @@ struct PathStack {
 // once would have left. A write that leaves a block's bytes as they are
 // changes nothing. Blocks at odd pages (appended to another program's
 // odd-sized file) are never cached and are written at once.
+//
+// A node or anchor written over in place may point to blocks appended since:
+// no block the file held at its last flush to disk is written over before
+// the blocks added since are on disk (written first, then fsync), so that a
+// power cut cannot leave a pointer past the end of the file.
 class MdxFile {
  public:
   // Blocks kept in the cache of an open file: 4 MB.
@@ -125,11 +130,17 @@ class MdxFile {
   bool MakeRoom();
   // Writes every unwritten block, consecutive pages in one write. False with errno set.
   bool WriteBack();
+  // Writes the cached blocks of these pages (ascending), consecutive ones in one write.
+  bool WriteRuns(const std::uint32_t* pages, std::size_t count);
+  // Before a block of the file's length at its last flush to disk (or at its
+  // open) is written over: puts what the file gained since on disk.
+  bool SyncGrowth();
 
   File file_;
   std::array<unsigned char, mdx::kHeaderSize> header_{};
   bool header_changed_ = false;
   std::uint64_t size_ = 0;
+  std::uint64_t durable_size_ = 0;  // the length at the last flush to disk or at the open
   PathStack path_;
   BlockCache cache_{kCachedBlocks};
 };

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "engine.h"
+
 namespace tv {
 
 namespace {
@@ -17,24 +19,41 @@ namespace {
 constexpr std::size_t kSmallWindow = 4096;
 constexpr std::size_t kLargeWindow = 256 * 1024;
 
-bool Injected(IoOp op, const std::string& path) {
-  const IoFaults& faults = CurrentIoFaults();
-  if (!faults.before) return false;
-  int err = faults.before(op, path);
+bool Injected(const IoSeam* seam, IoOp op, const std::string& path) {
+  if (!seam || !seam->faults.before) return false;
+  int err = seam->faults.before(op, path);
   if (err == 0) return false;
   errno = err;
   return true;
 }
 
-}  // namespace
-
-IoFaults& CurrentIoFaults() {
-  static IoFaults faults;
-  return faults;
+IoObserver* ObserverOf(const IoSeam* seam) {
+  return seam ? seam->observer : nullptr;
 }
 
+bool SyncDirectoryOf(IoSeam* seam, const std::string& path_in_directory) {
+  std::string dir = ".";
+  auto slash = path_in_directory.find_last_of('/');
+  if (slash == 0)
+    dir = "/";
+  else if (slash != std::string::npos)
+    dir = path_in_directory.substr(0, slash);
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = ::fsync(fd) == 0;
+  const int err = errno;
+  ::close(fd);
+  if (ok) {
+    if (IoObserver* observer = ObserverOf(seam)) observer->DirectorySynced(dir);
+  }
+  errno = err;
+  return ok;
+}
+
+}  // namespace
+
 File::File(File&& other) noexcept
-    : fd_(other.fd_), path_(std::move(other.path_)), window_(std::move(other.window_)) {
+    : fd_(other.fd_), path_(std::move(other.path_)), window_(std::move(other.window_)), seam_(other.seam_) {
   other.fd_ = -1;
 }
 
@@ -44,6 +63,7 @@ File& File::operator=(File&& other) noexcept {
     fd_ = other.fd_;
     path_ = std::move(other.path_);
     window_ = std::move(other.window_);
+    seam_ = other.seam_;
     other.fd_ = -1;
   }
   return *this;
@@ -89,17 +109,25 @@ bool File::Open(const std::string& path, Mode mode) {
   fd_ = fd;
   path_ = path;
   window_.reset();
+  seam_ = &Eng().io;
+  if (IoObserver* observer = ObserverOf(seam_)) observer->Opened(path_, fd_, IoObserver::Opening::kExisting);
   return true;
 }
 
 bool File::Create(const std::string& path) {
   Close();
-  if (Injected(IoOp::kWrite, path)) return false;
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  seam_ = &Eng().io;
+  if (Injected(seam_, IoOp::kWrite, path)) return false;
+  // A new file first, so that the observer learns whether one was made.
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  const bool made = fd >= 0;
+  if (!made && errno == EEXIST) fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
   fd_ = fd;
   path_ = path;
   window_.reset();
+  if (IoObserver* observer = ObserverOf(seam_))
+    observer->Opened(path_, fd_, made ? IoObserver::Opening::kMade : IoObserver::Opening::kEmptied);
   return true;
 }
 
@@ -180,7 +208,7 @@ bool File::ReadExactAt(std::uint64_t offset, void* buffer, std::size_t n) const 
 }
 
 bool File::WriteAt(std::uint64_t offset, const void* data, std::size_t n) {
-  if (Injected(IoOp::kWrite, path_)) return false;
+  if (Injected(seam_, IoOp::kWrite, path_)) return false;
   std::size_t done = 0;
   const auto* in = static_cast<const char*>(data);
   while (done < n) {
@@ -189,24 +217,31 @@ bool File::WriteAt(std::uint64_t offset, const void* data, std::size_t n) {
       if (errno == EINTR) continue;
       const int err = errno;
       Touched(offset, n, nullptr);  // some of it may have been written
+      if (IoObserver* observer = ObserverOf(seam_); observer && done > 0)
+        observer->Wrote(fd_, offset, in, done);
       errno = err;
       return false;
     }
     done += static_cast<std::size_t>(put);
   }
   Touched(offset, n, static_cast<const unsigned char*>(data));
+  if (IoObserver* observer = ObserverOf(seam_)) observer->Wrote(fd_, offset, data, n);
   return true;
 }
 
 bool File::Truncate(std::uint64_t size) {
-  if (Injected(IoOp::kTruncate, path_)) return false;
+  if (Injected(seam_, IoOp::kTruncate, path_)) return false;
   Touched(size, UINT64_MAX - size, nullptr);
-  return ::ftruncate(fd_, static_cast<off_t>(size)) == 0;
+  if (::ftruncate(fd_, static_cast<off_t>(size)) != 0) return false;
+  if (IoObserver* observer = ObserverOf(seam_)) observer->Truncated(fd_, size);
+  return true;
 }
 
 bool File::Sync() {
-  if (Injected(IoOp::kSync, path_)) return false;
-  return ::fsync(fd_) == 0;
+  if (Injected(seam_, IoOp::kSync, path_)) return false;
+  if (::fsync(fd_) != 0) return false;
+  if (IoObserver* observer = ObserverOf(seam_)) observer->Synced(fd_);
+  return true;
 }
 
 std::int64_t File::Size() const {
@@ -216,30 +251,21 @@ std::int64_t File::Size() const {
 }
 
 bool SyncDirectory(const std::string& path_in_directory) {
-  std::string dir = ".";
-  auto slash = path_in_directory.find_last_of('/');
-  if (slash == 0)
-    dir = "/";
-  else if (slash != std::string::npos)
-    dir = path_in_directory.substr(0, slash);
-  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
+  return SyncDirectoryOf(&Eng().io, path_in_directory);
 }
 
 bool RenameFile(const std::string& from, const std::string& to) {
-  if (Injected(IoOp::kRename, from)) return false;
+  IoSeam* seam = &Eng().io;
+  if (Injected(seam, IoOp::kRename, from)) return false;
   if (std::rename(from.c_str(), to.c_str()) != 0) return false;
-  return SyncDirectory(to);
+  return SyncDirectoryOf(seam, to);
 }
 
 bool File::RenameTo(const std::string& to) {
-  if (Injected(IoOp::kRename, path_)) return false;
+  if (Injected(seam_, IoOp::kRename, path_)) return false;
   if (std::rename(path_.c_str(), to.c_str()) != 0) return false;
   path_ = to;
-  return SyncDirectory(to);
+  return SyncDirectoryOf(seam_, to);
 }
 
 }  // namespace tv

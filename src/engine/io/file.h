@@ -1,6 +1,11 @@
 // The one seam through which the engine touches files. Tables, memo files and
 // index files are read and written only through `File`, so a test can make the
-// Nth write or flush fail (see `IoFaults`) and check what survives.
+// Nth write or flush fail (see `IoFaults`), or follow every change to learn
+// what a power cut would leave (see `IoObserver`), and check what survives.
+//
+// Each engine has its own seam (Engine::io). A `File` takes the seam of the
+// engine that is current when it opens or creates the file, and keeps it; the
+// free functions below use the current engine's.
 //
 // Every call returns false (or -1) on failure with errno set; callers turn
 // that into an error-channel report with the wording of their operation.
@@ -19,11 +24,33 @@ namespace tv {
 enum class IoOp { kWrite, kSync, kTruncate, kRename };
 
 // Fault injection for tests: asked before each write, flush, truncate and
-// rename; returning a non-zero errno makes that call fail with it.
+// rename (creating a file counts as a write); returning a non-zero errno makes
+// that call fail with it.
 struct IoFaults {
   std::function<int(IoOp op, const std::string& path)> before;
 };
-IoFaults& CurrentIoFaults();
+
+// Told of each change after it succeeded, with the descriptor it went
+// through, so that a test can keep what is on disk apart from what only the
+// kernel holds.
+class IoObserver {
+ public:
+  virtual ~IoObserver() = default;
+  // How a file came to be open: as it was (Open), or emptied or made by Create.
+  enum class Opening { kExisting, kEmptied, kMade };
+  virtual void Opened(const std::string& path, int fd, Opening how) = 0;
+  virtual void Wrote(int fd, std::uint64_t offset, const void* data, std::size_t n) = 0;
+  virtual void Truncated(int fd, std::uint64_t size) = 0;
+  // fsync of the file: its data is on disk.
+  virtual void Synced(int fd) = 0;
+  // fsync of the directory: its names are on disk.
+  virtual void DirectorySynced(const std::string& dir) = 0;
+};
+
+struct IoSeam {
+  IoFaults faults;
+  IoObserver* observer = nullptr;  // not owned
+};
 
 class File {
  public:
@@ -97,6 +124,7 @@ class File {
   int fd_ = -1;
   std::string path_;
   std::unique_ptr<Window> window_;
+  IoSeam* seam_ = nullptr;  // the opening engine's
 };
 
 // Renames `from` over `to` atomically (rename(2)) and flushes the directory.

@@ -1,7 +1,7 @@
-// Faults injected at the engine's file seam (io/file.h) for as long as a
-// ScopedIoFault lives. The injector it replaced (normally none) comes back
-// when it goes, also when a failed ASSERT leaves the test early, so that no
-// fault reaches the next test.
+// Faults injected at the current engine's file seam (io/file.h) for as long
+// as a ScopedIoFault lives; they reach the files that engine opens. The
+// injector it replaced (normally none) comes back when it goes, also when a
+// failed ASSERT leaves the test early, so that no fault reaches the next test.
 //
 //   ScopedIoFault fault(IoFault::Of(IoOp::kSync));                 every flush fails with EIO
 //   ScopedIoFault fault(IoFault::Of(IoOp::kWrite).In(".dbt").Nth(2).Error(ENOSPC));
@@ -69,6 +69,7 @@ class ScopedIoFault {
  private:
   IoFault fault_;
   int matched_ = 0;
+  IoSeam& seam_;
   Rule previous_;
 };
 

@@ -8,9 +8,9 @@ namespace tv::testkit {
 
 class TempDir {
  public:
-  // The directory's name starts with `prefix`. Throws std::system_error when
-  // it cannot be made.
-  explicit TempDir(const std::string& prefix = "tvtest");
+  // The directory's name starts with `prefix`; it is made in `parent` when
+  // given. Throws std::system_error when it cannot be made.
+  explicit TempDir(const std::string& prefix = "tvtest", const std::string& parent = "");
   ~TempDir();
   TempDir(const TempDir&) = delete;
   TempDir& operator=(const TempDir&) = delete;

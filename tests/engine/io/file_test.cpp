@@ -9,6 +9,7 @@
 
 #include "common/io_fault.h"
 #include "common/temp_dir.h"
+#include "engine.h"
 
 namespace tv {
 namespace {
@@ -128,8 +129,29 @@ TEST(File, ScopedFaultsFailTheChosenCallAndLeaveNothingBehind) {
     EXPECT_FALSE(a.Sync());
     EXPECT_TRUE(a.WriteAt(1, "a", 1));
   }
-  EXPECT_FALSE(CurrentIoFaults().before);
+  EXPECT_FALSE(Eng().io.faults.before);
   EXPECT_TRUE(a.Sync());
+}
+
+// Each engine has its own seam, and a file keeps the one of the engine that
+// opened it: a fresh engine in a test sees no fault of another.
+TEST(FileSeam, BelongsToTheEngineThatOpenedTheFile) {
+  testkit::TempDir dir("tvseam");
+  File outer_file;
+  ASSERT_TRUE(outer_file.Create(dir / "outer"));
+  ScopedIoFault outer_fault(IoFault::Of(IoOp::kWrite));
+  {
+    ScopedEngine inner;
+    EXPECT_FALSE(Eng().io.faults.before);
+    File inner_file;
+    ASSERT_TRUE(inner_file.Create(dir / "inner"));
+    EXPECT_TRUE(inner_file.WriteAt(0, "i", 1));
+    EXPECT_FALSE(outer_file.WriteAt(0, "o", 1)) << "the outer engine's fault follows its file";
+    ScopedIoFault inner_fault(IoFault::Of(IoOp::kSync));
+    EXPECT_FALSE(inner_file.Sync());
+    EXPECT_TRUE(outer_file.Sync());
+  }
+  EXPECT_EQ(outer_fault.matched(), 1);
 }
 
 }  // namespace
