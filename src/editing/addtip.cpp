@@ -118,7 +118,7 @@ void Taddnew::Save() {
   entry.info = *ToAnsi(ToStoredLineEnds(text));
   entry.is_html = is_html(entry.info);
   entry.ctime = ToAnsiLossy(QDate::currentDate().toString(c_.state.ShortDateFormat));
-  entry.favourite = "N";
+  entry.favourite = 'N';
   const long nodeid = c_.entries.AddEntry(entry);
 
   folder_box_->clear();

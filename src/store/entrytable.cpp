@@ -138,7 +138,7 @@ long EntryTable::AddEntry(const NewEntry& entry) {
     if (!entry.is_folder) dbf_.ReplaceStr(entry_field::kInfo, entry.info);
     dbf_.ReplaceBool(entry_field::kIsHtml, entry.is_html);
     dbf_.ReplaceStr(entry_field::kCtime, entry.ctime);
-    if (!entry.favourite.empty()) dbf_.ReplaceStr(entry_field::kFavourite, entry.favourite);
+    if (entry.favourite != 0) dbf_.ReplaceStr(entry_field::kFavourite, std::string(1, entry.favourite));
     Require(dbf_.ReplaceRec());
     Require(dbf_.FlushDbf());
   } catch (const DatasetError&) {

@@ -33,7 +33,7 @@ struct NewEntry {
   std::string info;  // tips only
   bool is_html = false;
   std::string ctime;
-  std::string favourite;  // "N" for a tip, blank for a folder
+  char favourite = 0;  // 'N' for a tip; 0 leaves it blank (a folder)
 };
 
 class EntryTable {
