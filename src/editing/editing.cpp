@@ -4,6 +4,7 @@
 #include <QTreeWidget>
 
 #include "editing/addtip.h"
+#include "editing/deletion.h"
 #include "editing/edittip.h"
 #include "editing/folders.h"
 #include "store/entrytable.h"
@@ -16,7 +17,9 @@
 namespace tv {
 
 Editing::Editing(EditContext context)
-    : context_(context), folders_(std::make_unique<FolderCommands>(context_)) {}
+    : context_(context),
+      folders_(std::make_unique<FolderCommands>(context_)),
+      deletion_(std::make_unique<Deletion>(context_)) {}
 
 Editing::~Editing() = default;
 
@@ -53,6 +56,11 @@ void Editing::modifytoolbuttonClick() {
   } else {
     folders_->RenameFolder(node, *id);
   }
+  Q_EMIT context_.events.CaptionsStale();
+}
+
+void Editing::deletetoolbuttonClick() {
+  deletion_->Delete_Nodes(context_.tree->currentItem());
   Q_EMIT context_.events.CaptionsStale();
 }
 

@@ -1,6 +1,6 @@
-// The editing commands of the data tree: a new folder, a new tip, and Modify
-// (a folder's rename, or the modify dialog of a tip). Each writes through at
-// once (commit and flush) and brings the tree up to date in place.
+// The editing commands of the data tree: a new folder, a new tip, Modify (a
+// folder's rename, or the modify dialog of a tip) and Delete. Each writes
+// through at once (commit and flush) and brings the tree up to date in place.
 #pragma once
 
 #include <memory>
@@ -9,6 +9,7 @@
 
 namespace tv {
 
+class Deletion;
 class FolderCommands;
 
 class Editing {
@@ -19,6 +20,9 @@ class Editing {
   void newfoldertoolbuttonClick();
   void newtiptoolbuttonClick();
   void modifytoolbuttonClick();
+  void deletetoolbuttonClick();
+
+  Deletion& Deleting() { return *deletion_; }
 
  private:
   // Runs a tip dialog modally with the text pane off, then shows the selection.
@@ -27,6 +31,7 @@ class Editing {
 
   EditContext context_;
   std::unique_ptr<FolderCommands> folders_;
+  std::unique_ptr<Deletion> deletion_;
 };
 
 }  // namespace tv

@@ -161,9 +161,9 @@ void Tmainform::BuildSubsystems() {
       std::make_unique<MenuCaptions>(std::move(captions), *entries_, state_, *status_, *quickfind_);
 
   edit_events_ = std::make_unique<EditEvents>();
-  editing_ = std::make_unique<Editing>(EditContext{this, tv_, p.Stack(), p.text, images_.get(), *entries_,
-                                                   *settings_, state_, dialogs_, *status_, *data_tree_,
-                                                   *entry_display_, *edit_events_});
+  editing_ = std::make_unique<Editing>(EditContext{
+      this, tv_, p.Stack(), p.text, images_.get(), *entries_, *settings_, state_, dialogs_, *status_,
+      *data_tree_, *entry_display_, *edit_events_, quickfind_->Message(), *pump_, *this});
 
   startup_ = std::make_unique<Startup>(
       Startup::Parts{*this, *toolbar_, *pages_, *status_, *quickfind_, *search_results_, *data_tree_,
@@ -192,12 +192,15 @@ void Tmainform::ConnectHandlers() {
   const auto new_folder = [editing] { editing->newfoldertoolbuttonClick(); };
   const auto new_tip = [editing] { editing->newtiptoolbuttonClick(); };
   const auto modify = [editing] { editing->modifytoolbuttonClick(); };
+  const auto remove = [editing] { editing->deletetoolbuttonClick(); };
   connect(t.new_folder, &QToolButton::clicked, this, new_folder);
   connect(t.new_tip, &QToolButton::clicked, this, new_tip);
   connect(t.modify, &QToolButton::clicked, this, modify);
+  connect(t.remove, &QToolButton::clicked, this, remove);
   connect(tree_popup_->Item(kPopupNewFolder), &QAction::triggered, this, new_folder);
   connect(tree_popup_->Item(kPopupNewTip), &QAction::triggered, this, new_tip);
   connect(tree_popup_->Item(kPopupModify), &QAction::triggered, this, modify);
+  connect(tree_popup_->Item(kPopupDelete), &QAction::triggered, this, remove);
 
   // What one subsystem tells the others.
   connect(tree, &DataTree::Collapsed, this, [toggles] { toggles->ClearTreeExpanded(); });

@@ -8,7 +8,7 @@
 //   FolderAttributesPage the folder attributes page (tree/folderpage.h)
 //   MenuCaptions         popup captions, toolbar states and hints (ui/menuupdater.h)
 //   ViewToggles          status bar and view switches (ui/viewtoggles.h)
-//   Editing              new folders and tips, Modify (editing/editing.h)
+//   Editing              new folders and tips, Modify, Delete (editing/editing.h)
 //   AppExceptionHandler  the report of uncaught errors (ui/appexception.h)
 // and the controls are built by MainToolbar, TreePopup, Pages (ui/),
 // QuickFind, SearchResultsPane (search/), BookmarksPanel (bookmarks/) and
@@ -20,6 +20,7 @@
 #include <QString>
 #include <memory>
 
+#include "editing/editcontext.h"
 #include "platform/webview.h"
 #include "store/programstate.h"
 #include "ui/startup.h"
@@ -53,7 +54,7 @@ class StatusPanels;
 class TreePopup;
 class ViewToggles;
 
-class Tmainform : public QMainWindow, private StartupWindow {
+class Tmainform : public QMainWindow, private StartupWindow, private CommandControls {
  public:
   // `program_dir` holds the data files and the cache file; `dialogs` answers
   // every question; `web_view` makes the HTML viewer.
@@ -75,6 +76,7 @@ class Tmainform : public QMainWindow, private StartupWindow {
   MenuCaptions& Captions() { return *menu_captions_; }
   ViewToggles& Toggles() { return *view_toggles_; }
   Editing& Edit() { return *editing_; }
+  EditEvents& EditSignals() { return *edit_events_; }
   const ImageList& Images() const { return *images_; }
   QTreeWidget* tv() const { return tv_; }
   QStackedWidget* pc() const;
