@@ -5,6 +5,7 @@
 
 #include "editing/addtip.h"
 #include "editing/deletion.h"
+#include "editing/dragdrop.h"
 #include "editing/edittip.h"
 #include "editing/folders.h"
 #include "store/entrytable.h"
@@ -19,7 +20,8 @@ namespace tv {
 Editing::Editing(EditContext context)
     : context_(context),
       folders_(std::make_unique<FolderCommands>(context_)),
-      deletion_(std::make_unique<Deletion>(context_)) {}
+      deletion_(std::make_unique<Deletion>(context_)),
+      drag_drop_(std::make_unique<DragDrop>(context_)) {}
 
 Editing::~Editing() = default;
 

@@ -31,6 +31,7 @@
 #include "tree/entrydisplay.h"
 #include "tree/folderpage.h"
 #include "tree/treecache.h"
+#include "tree/treewidget.h"
 #include "ui/appexception.h"
 #include "ui/menuupdater.h"
 #include "ui/pages.h"
@@ -78,7 +79,7 @@ void Tmainform::BuildLayout(const WebViewFactory& web_view) {
   v->addWidget(quickfind_->Bar());
 
   auto* tree_pane = Named(new QSplitter(Qt::Vertical), "Splitter3");  // data tree | search results
-  tv_ = NewTree(tree_pane, "tv");
+  tv_ = Named(new DataTreeWidget(tree_pane), "tv");
   tv_->setContextMenuPolicy(Qt::CustomContextMenu);
   tree_pane->addWidget(tv_);
   search_results_ = std::make_unique<SearchResultsPane>();
