@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 
+class QLabel;
 class QPlainTextEdit;
 class QStackedWidget;
 class QTreeWidget;
@@ -16,6 +17,7 @@ class DataTree;
 class Dialogs;
 class EntryDisplay;
 class EntryTable;
+class EventPump;
 class ImageList;
 class Settings;
 class StatusPanels;
@@ -34,6 +36,17 @@ class EditEvents : public QObject {
   // tip's alphabetically.
   void FolderRenamed(const QString& id, const QString& name);
   void TipRenamed(const QString& id, const QString& name);
+  // A deleted entry was bookmarked (node id text): its bookmark goes too.
+  void FavouriteDeleted(const QString& id);
+};
+
+// What a long editing command asks of the window: every control the user
+// could start another command from, off and on again.
+class CommandControls {
+ public:
+  virtual ~CommandControls() = default;
+  virtual void TurnOffEverything() = 0;
+  virtual void TurnOnEverything() = 0;
 };
 
 struct EditContext {
@@ -50,6 +63,9 @@ struct EditContext {
   DataTree& data_tree;
   EntryDisplay& display;
   EditEvents& events;
+  QLabel* message;  // errmsg: refusals in red, progress in green
+  EventPump& pump;  // window messages during a long deletion
+  CommandControls& controls;
 };
 
 }  // namespace tv

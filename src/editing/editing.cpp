@@ -4,6 +4,8 @@
 #include <QTreeWidget>
 
 #include "editing/addtip.h"
+#include "editing/deletion.h"
+#include "editing/dragdrop.h"
 #include "editing/edittip.h"
 #include "editing/folders.h"
 #include "store/entrytable.h"
@@ -16,7 +18,10 @@
 namespace tv {
 
 Editing::Editing(EditContext context)
-    : context_(context), folders_(std::make_unique<FolderCommands>(context_)) {}
+    : context_(context),
+      folders_(std::make_unique<FolderCommands>(context_)),
+      deletion_(std::make_unique<Deletion>(context_)),
+      drag_drop_(std::make_unique<DragDrop>(context_)) {}
 
 Editing::~Editing() = default;
 
@@ -53,6 +58,11 @@ void Editing::modifytoolbuttonClick() {
   } else {
     folders_->RenameFolder(node, *id);
   }
+  Q_EMIT context_.events.CaptionsStale();
+}
+
+void Editing::deletetoolbuttonClick() {
+  deletion_->Delete_Nodes(context_.tree->currentItem());
   Q_EMIT context_.events.CaptionsStale();
 }
 

@@ -159,6 +159,23 @@ void EntryTable::UpdateEntry(long nodeid, const std::string& keywords,
   Require(dbf_.FlushDbf());
 }
 
+void EntryTable::DeleteCurrent() {
+  Require(dbf_.DeleteRec());
+  Require(dbf_.FlushDbf());
+}
+
+void EntryTable::PackTable(bool memo) {
+  Require(dbf_.Pack());
+  if (memo) Require(dbf_.PackMemoFile());
+}
+
+void EntryTable::MoveEntry(std::int32_t recno, long parentid) {
+  Require(dbf_.Go(recno));
+  dbf_.ReplaceInt(entry_field::kParentId, static_cast<std::int32_t>(parentid));
+  Require(dbf_.ReplaceRec());
+  Require(dbf_.FlushDbf());
+}
+
 std::optional<long> EntryTable::FindNodeOf(const std::optional<NodeRef>& node, const QString& tree_top_name) {
   if (!node || node->text == tree_top_name) return std::nullopt;
   const std::optional<long> id = NodeIdFromData(node->data.toStdString());

@@ -83,6 +83,17 @@ class EntryTable {
   void UpdateEntry(long nodeid, const std::string& keywords,
                    const std::optional<std::string>& info = std::nullopt);
 
+  // Marks the record the table is on as deleted and flushes the table.
+  // Throws DatasetError when it cannot be written.
+  void DeleteCurrent();
+  // Packs the table (and, with `memo`, the memo file); throws DatasetError
+  // on failure. Each pack writes a complete new file before it replaces the
+  // old one, so a crash leaves either.
+  void PackTable(bool memo);
+  // Gives the entry of record `recno` a new parent and writes it through:
+  // commit and flush. Throws DatasetError on failure.
+  void MoveEntry(std::int32_t recno, long parentid);
+
   // Check_If_Folder / Check_If_Tip: false for no node, the top node (its text
   // is the top name) and, for folders, a node whose first 14 characters are
   // "Search Results"; otherwise whether the node's record is found and is a

@@ -1,5 +1,8 @@
 #include "tree/treewidget.h"
 
+#include <QDrag>
+#include <QMimeData>
+#include <QPainter>
 #include <QTreeWidget>
 #include <algorithm>
 #include <string>
@@ -107,6 +110,42 @@ void SortChildren(QTreeWidget* widget, QTreeWidgetItem* parent) {
 
 void SortTreeWidget(QTreeWidget* widget) {
   SortChildren(widget, widget->invisibleRootItem());
+}
+
+namespace {
+
+// The no-drop cursor: a red ring with a bar across.
+QPixmap NoDropCursor() {
+  QPixmap pixmap(24, 24);
+  pixmap.fill(Qt::transparent);
+  QPainter p(&pixmap);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(Qt::red, 3));
+  p.drawEllipse(QRectF(3, 3, 18, 18));
+  p.drawLine(QPointF(6.5, 17.5), QPointF(17.5, 6.5));
+  return pixmap;
+}
+
+}  // namespace
+
+DataTreeWidget::DataTreeWidget(QWidget* parent) : QTreeWidget(parent) {
+  setHeaderHidden(true);
+  setColumnCount(1);
+  setUniformRowHeights(true);
+  setDragEnabled(true);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
+  setDragDropMode(QAbstractItemView::DragDrop);
+}
+
+void DataTreeWidget::startDrag(Qt::DropActions) {
+  QTreeWidgetItem* source = currentItem();
+  if (!source) return;
+  auto* drag = new QDrag(this);
+  drag->setMimeData(model()->mimeData({indexFromItem(source)}));
+  drag->setDragCursor(NoDropCursor(), kRefusedDrop);
+  // The outcome is the drop handler's: nothing is taken out here.
+  drag->exec(kAllowedDrop | kRefusedDrop, kAllowedDrop);
 }
 
 }  // namespace tv

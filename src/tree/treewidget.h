@@ -1,12 +1,10 @@
 // Moving a NodeTree into a tree widget and back.
 #pragma once
 
+#include <QTreeWidget>
 #include <functional>
 
 #include "tree/nodetree.h"
-
-class QTreeWidget;
-class QTreeWidgetItem;
 
 namespace tv {
 
@@ -31,5 +29,22 @@ void SortTreeWidget(QTreeWidget* widget);
 
 // The widget's items as a NodeTree.
 NodeTree ReadTreeWidget(const QTreeWidget* widget);
+
+// The data tree's widget (one column, no header). A drag starts from the
+// current item when the mouse is pressed on it and moved, and never moves or
+// removes an item by itself: whoever takes the drop events moves what it
+// decides. Over a place that refuses it a drag still reaches the drop (so the
+// refusal can be told) but shows the no-drop cursor: the drop action
+// kRefusedDrop stands for that cursor, kAllowedDrop for the may-drop one.
+class DataTreeWidget : public QTreeWidget {
+ public:
+  static constexpr Qt::DropAction kAllowedDrop = Qt::MoveAction;
+  static constexpr Qt::DropAction kRefusedDrop = Qt::LinkAction;
+
+  explicit DataTreeWidget(QWidget* parent = nullptr);
+
+ protected:
+  void startDrag(Qt::DropActions supported) override;
+};
 
 }  // namespace tv

@@ -34,6 +34,7 @@
 #include "tree/entrydisplay.h"
 #include "tree/folderpage.h"
 #include "tree/treecache.h"
+#include "tree/treewidget.h"
 #include "ui/appexception.h"
 #include "ui/menuupdater.h"
 #include "ui/pages.h"
@@ -81,7 +82,7 @@ void Tmainform::BuildLayout(const WebViewFactory& web_view) {
   v->addWidget(quickfind_->Bar());
 
   auto* tree_pane = Named(new QSplitter(Qt::Vertical), "Splitter3");  // data tree | search results
-  tv_ = NewTree(tree_pane, "tv");
+  tv_ = Named(new DataTreeWidget(tree_pane), "tv");
   tv_->setContextMenuPolicy(Qt::CustomContextMenu);
   tree_pane->addWidget(tv_);
   search_results_ = std::make_unique<SearchResultsPane>();
@@ -164,9 +165,9 @@ void Tmainform::BuildSubsystems() {
       std::make_unique<MenuCaptions>(std::move(captions), *entries_, state_, *status_, *quickfind_);
 
   edit_events_ = std::make_unique<EditEvents>();
-  editing_ = std::make_unique<Editing>(EditContext{this, tv_, p.Stack(), p.text, images_.get(), *entries_,
-                                                   *settings_, state_, dialogs_, *status_, *data_tree_,
-                                                   *entry_display_, *edit_events_});
+  editing_ = std::make_unique<Editing>(EditContext{
+      this, tv_, p.Stack(), p.text, images_.get(), *entries_, *settings_, state_, dialogs_, *status_,
+      *data_tree_, *entry_display_, *edit_events_, quickfind_->Message(), *pump_, *this});
 
   Bookmarks::Parts favourites;
   favourites.panel = bookmarks_.get();
@@ -211,12 +212,15 @@ void Tmainform::ConnectHandlers() {
   const auto new_folder = [editing] { editing->newfoldertoolbuttonClick(); };
   const auto new_tip = [editing] { editing->newtiptoolbuttonClick(); };
   const auto modify = [editing] { editing->modifytoolbuttonClick(); };
+  const auto remove = [editing] { editing->deletetoolbuttonClick(); };
   connect(t.new_folder, &QToolButton::clicked, this, new_folder);
   connect(t.new_tip, &QToolButton::clicked, this, new_tip);
   connect(t.modify, &QToolButton::clicked, this, modify);
+  connect(t.remove, &QToolButton::clicked, this, remove);
   connect(tree_popup_->Item(kPopupNewFolder), &QAction::triggered, this, new_folder);
   connect(tree_popup_->Item(kPopupNewTip), &QAction::triggered, this, new_tip);
   connect(tree_popup_->Item(kPopupModify), &QAction::triggered, this, modify);
+  connect(tree_popup_->Item(kPopupDelete), &QAction::triggered, this, remove);
 
   // What one subsystem tells the others.
   connect(tree, &DataTree::Collapsed, this, [toggles] { toggles->ClearTreeExpanded(); });
@@ -243,6 +247,7 @@ void Tmainform::ConnectHandlers() {
             favourites->Modify_favourite(id, name);
             favourites->sortbookmarks(FromAnsi(settings_->Flag(setting_field::kBsort)));
           });
+  connect(edits, &EditEvents::FavouriteDeleted, favourites, &Bookmarks::Delete_favourite);
   connect(edits, &EditEvents::TipRenamed, favourites, [favourites](const QString& id, const QString& name) {
     favourites->Modify_favourite(id, name);
     favourites->SortAlphabetically();

@@ -8,7 +8,7 @@
 //   FolderAttributesPage the folder attributes page (tree/folderpage.h)
 //   MenuCaptions         popup captions, toolbar states and hints (ui/menuupdater.h)
 //   ViewToggles          status bar and view switches (ui/viewtoggles.h)
-//   Editing              new folders and tips, Modify (editing/editing.h)
+//   Editing              new folders and tips, Modify, Delete (editing/editing.h)
 //   AppExceptionHandler  the report of uncaught errors (ui/appexception.h)
 //   Bookmarks            the bookmark commands and the bookmarks panel (bookmarks/bookmarks.h)
 // and the controls are built by MainToolbar, TreePopup, Pages (ui/),
@@ -21,6 +21,7 @@
 #include <QString>
 #include <memory>
 
+#include "editing/editcontext.h"
 #include "platform/webview.h"
 #include "store/programstate.h"
 #include "ui/startup.h"
@@ -55,7 +56,7 @@ class StatusPanels;
 class TreePopup;
 class ViewToggles;
 
-class Tmainform : public QMainWindow, private StartupWindow {
+class Tmainform : public QMainWindow, private StartupWindow, private CommandControls {
  public:
   // `program_dir` holds the data files and the cache file; `dialogs` answers
   // every question; `web_view` makes the HTML viewer.
@@ -78,6 +79,7 @@ class Tmainform : public QMainWindow, private StartupWindow {
   ViewToggles& Toggles() { return *view_toggles_; }
   Editing& Edit() { return *editing_; }
   Bookmarks& Favourites() { return *favourites_; }
+  EditEvents& EditSignals() { return *edit_events_; }
   const ImageList& Images() const { return *images_; }
   QTreeWidget* tv() const { return tv_; }
   QStackedWidget* pc() const;
