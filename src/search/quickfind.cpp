@@ -65,6 +65,7 @@ QuickFind::QuickFind(QWidget* parent, StatusPanels& status) : status_(status) {
   label_ = Named(new QLabel(QStringLiteral("Quick Find :"), bar_), "quickfind_label");
   label_->setToolTip(QStringLiteral("ESC to cancel"));
   box_ = Named(new QLineEdit(bar_), "quickfind_box");
+  box_->setAccessibleName(QStringLiteral("quickfind_box"));
   box_->setMaxLength(15);
   box_->setFixedSize(130, kBoxFromBottom);  // flush with the bar's bottom when moved there
   countdown_ = Named(new QLabel(bar_), "qt");
