@@ -87,11 +87,18 @@ bool SearchWalk::Group(const std::vector<long>& nodeids, Observer& observer) {
 bool SearchWalk::Examine(Observer& observer) {
   if (!scan_.OpenMemo(f_info_, as_stored_)) return false;
   matcher_.Reset();
-  for (;;) {
+  // A memo that fits one piece is all in the buffer when it is a hit.
+  std::size_t first_piece = 0;
+  bool whole = false;
+  for (int piece = 0;; ++piece) {
     const std::int64_t got = scan_.ReadMemo(buffer_.data(), buffer_.size());
     if (got < 0) {
       scan_.CloseMemo();
       return false;
+    }
+    if (piece == 0) {
+      first_piece = static_cast<std::size_t>(got);
+      whole = first_piece < buffer_.size();
     }
     if (got == 0 || matcher_.Feed(buffer_.data(), static_cast<std::size_t>(got))) break;
   }
@@ -102,13 +109,18 @@ bool SearchWalk::Examine(Observer& observer) {
   SearchHit hit;
   hit.nodeid = static_cast<long>(scan_.Integer(f_nodeid_));
   hit.name = RTrim(scan_.Text(f_keywords_));
-  if (!TextIsHtml(hit.html)) return false;
+  // The tags the HTML test looks for are ASCII: the bytes as stored give the
+  // same answer as the translated text.
+  if (whole)
+    hit.html = is_html(std::string_view(buffer_.data(), first_piece));
+  else if (!TextIsHtml(hit.html))
+    return false;
   ++hits_;
   observer.Hit(hit, hits_);
   return true;
 }
 
-// A hit's text is read again, whole, for the HTML test (hits are few).
+// A hit longer than a piece is read again, whole, for the HTML test.
 bool SearchWalk::TextIsHtml(bool& html) {
   if (!scan_.OpenMemo(f_info_, false)) return false;
   std::string text;
