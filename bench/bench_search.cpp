@@ -1,25 +1,36 @@
 // The global search's own walk (search/searchwalk.h, as the search form runs
 // it) over an entry table made from a `tvbench --generate` data set, timed
 // beside `cat` of the same table's memo file in the same run, and beside the
-// table component's scan-and-match (GoTop, Skip, FieldGet of the text and a
-// substring search), which is what a search through the table commands
-// costs.
+// table component's scan-and-match (GoTop, Skip, FieldGet of the text, the
+// text lowered and a substring search), which is what a search through the
+// table commands costs.
 //
-//   bench_search DATASET_DIR WORK_DIR [--runs R] [--term WORD]
+//   bench_search DATASET_DIR WORK_DIR [--runs R] [--term WORD] [--form]
 //
 // WORK_DIR receives tips.dbf/.dbt/.mdx once (put it on tmpfs: every memo
-// write flushes its file). The term defaults to the data set's needle, which
-// 1 % of the tips hold once; the walk runs case-insensitive with "Show ALL
-// combinations", as the search form opens, and the hits are checked against
-// the data set. Each line gives the median, min and max seconds over the
+// write flushes its file). The term (lower case) defaults to the data set's
+// needle, which 1 % of the tips hold once; the walk runs case-insensitive
+// with "Show ALL combinations", as the search form opens, and the hits are
+// checked against the data set. Each line gives the median, min and max seconds over the
 // runs and the ratio of the median to cat's. "longest gap" is the longest
 // time the walk went without asking its observer whether to go on: how long
 // the search form could be kept from repainting or seeing Stop ("first
 // question": from the start of the walk to its first candidate).
+//
+// --form also runs the search as a user does, in the main window on the
+// offscreen platform (over a copy of the tables, which start-up packs): the
+// toolbar's Search, the term, OK. Its line adds the longest time a 10 ms
+// window timer waited meanwhile: how late a repaint or Stop would be.
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -33,8 +44,12 @@
 #include "common/dataset.h"
 #include "component/tzdbf.h"
 #include "engine.h"
+#include "platform/dialogs.h"
+#include "search/searchform.h"
 #include "search/searchwalk.h"
 #include "tvbench/entry_writer.h"
+#include "ui/application.h"
+#include "ui/mainform.h"
 #include "util/dates.h"
 
 namespace fs = std::filesystem;
@@ -113,10 +128,61 @@ std::int64_t ComponentScan(tv::TTzDbf& t, const std::string& term) {
   tvbench::Require(t.SetOrderToTag("NODEID"), "SetOrderToTag");
   std::int64_t hits = 0;
   for (t.GoTop(); !t.Eof();) {
-    const std::string text = t.FieldGet("info");
+    std::string text = t.FieldGet("info");
+    for (char& c : text)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
     if (::memmem(text.data(), text.size(), term.data(), term.size())) ++hits;
     if (!t.Skip(1)) break;
   }
+  return hits;
+}
+
+// Any message box in the window is a failure of the benchmark.
+class QuietDialogs : public tv::Dialogs {
+ public:
+  QStringList messages;
+  void ShowMessage(const QString& text) override { messages << text; }
+  Answer MessageDlg(const QString&, const QString& text, Kind, unsigned) override {
+    messages << text;
+    return Answer::Ignore;
+  }
+  bool InputQuery(const QString&, const QString&, QString&) override { return false; }
+};
+
+// Whether `text` holds `term` (lower case), its ASCII letters in either case.
+bool HoldsTerm(const std::string& text, const std::string& term) {
+  return std::search(text.begin(), text.end(), term.begin(), term.end(), [](char a, char b) {
+           return (a >= 'A' && a <= 'Z' ? a + ('a' - 'A') : a) == b;
+         }) != text.end();
+}
+
+// One search through the window's toolbar and form; returns the hits shown.
+int SearchInForm(tv::Tmainform& w, const std::string& term, Figures& form) {
+  QTimer ticker;
+  ticker.setInterval(10);
+  Clock::time_point last;
+  double longest = 0;
+  QObject::connect(&ticker, &QTimer::timeout, [&] {
+    const Clock::time_point now = Clock::now();
+    longest = std::max(longest, Seconds(last, now));
+    last = now;
+  });
+  QTimer::singleShot(0, [&] {
+    auto* f = qobject_cast<tv::Tsearchform*>(QApplication::activeModalWidget());
+    if (!f) return;
+    f->findChild<QLineEdit*>(QStringLiteral("searchbox"))->setText(QString::fromStdString(term));
+    const Clock::time_point t0 = last = Clock::now();
+    ticker.start();
+    f->findChild<QPushButton*>(QStringLiteral("searchokbutton"))->click();
+    ticker.stop();
+    form.seconds.push_back(Seconds(t0, Clock::now()));
+    if (f->isVisible()) f->reject();
+  });
+  w.findChild<QToolButton*>(QStringLiteral("findtoolbutton"))->click();
+  form.longest_gap = std::max(form.longest_gap, longest);
+  const QTreeWidget* stv = w.findChild<QTreeWidget*>(QStringLiteral("stv"));
+  const int hits = stv->topLevelItemCount() ? stv->topLevelItem(0)->child(0)->childCount() : 0;
+  w.findChild<QToolButton*>(QStringLiteral("searchdeletebutton"))->click();
   return hits;
 }
 
@@ -124,25 +190,32 @@ void Print(const char* what, const Figures& f, double cat) {
   std::vector<double> v = f.seconds;
   std::sort(v.begin(), v.end());
   std::printf("%-22s %10.4f %10.4f %10.4f %7.2fx", what, f.Median(), v.front(), v.back(), f.Median() / cat);
-  if (f.longest_gap > 0)
+  if (f.first_question > 0)
     std::printf("   first question after %.4f s, longest gap %.4f s", f.first_question, f.longest_gap);
+  else if (f.longest_gap > 0)
+    std::printf("   longest timer wait %.4f s", f.longest_gap);
   std::printf("\n");
 }
 
 int Usage() {
-  std::fprintf(stderr, "usage: bench_search DATASET_DIR WORK_DIR [--runs R] [--term WORD]\n");
+  std::fprintf(stderr, "usage: bench_search DATASET_DIR WORK_DIR [--runs R] [--term WORD] [--form]\n");
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  tv::TvApplication app(argc, argv);
   if (argc < 3) return Usage();
   const fs::path dataset = argv[1], work = argv[2];
   int runs = 5;
   std::string term = tvbench::kNeedle;
+  bool with_form = false;
   for (int i = 3; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
+    if (std::strcmp(argv[i], "--form") == 0) {
+      with_form = true;
+    } else if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) {
       runs = std::atoi(argv[++i]);
     } else if (std::strcmp(argv[i], "--term") == 0 && i + 1 < argc) {
       term = argv[++i];
@@ -157,7 +230,7 @@ int main(int argc, char** argv) {
     const std::vector<tvbench::Entry> entries = tvbench::ReadDataset(dataset.string());
     std::int64_t expected = 0;
     for (const tvbench::Entry& e : entries)
-      if (e.is_tip && ::memmem(e.info.data(), e.info.size(), term.data(), term.size())) ++expected;
+      if (e.is_tip && HoldsTerm(e.info, term)) ++expected;
 
     fs::create_directories(work);
     tv::TTzDbf table("tips");
@@ -198,12 +271,34 @@ int main(int argc, char** argv) {
     }
     table.Close();
 
+    Figures form;
+    if (with_form) {
+      const fs::path copy = work / "form";
+      fs::create_directories(copy);
+      for (const char* f : {"tips.dbf", "tips.dbt", "tips.mdx"})
+        fs::copy_file(work / f, copy / f, fs::copy_options::overwrite_existing);
+      QuietDialogs dialogs;
+      tv::Tmainform w(QString::fromStdString(copy.string()), dialogs,
+                      [](QWidget* p) { return new QWidget(p); });
+      w.resize(1000, 700);
+      w.show();
+      w.StartUp().FormActivate();
+      if (!w.StartUp().Started()) throw std::runtime_error("the window did not start");
+      for (int r = 0; r < runs; ++r) {
+        const int hits = SearchInForm(w, term, form);
+        if (hits != expected) throw std::runtime_error("the form showed " + std::to_string(hits) + " tips");
+      }
+      if (!dialogs.messages.isEmpty()) throw std::runtime_error(dialogs.messages.join('|').toStdString());
+      w.close();
+    }
+
     std::printf("%zu entries, memo file %.1f MB, term \"%s\" in %lld tips, %d runs\n", entries.size(),
                 static_cast<double>(memo_bytes) / 1e6, term.c_str(), static_cast<long long>(expected), runs);
     std::printf("%-22s %10s %10s %10s %8s\n", "", "median s", "min s", "max s", "vs cat");
     Print("cat tips.dbt", cat, cat.Median());
     Print("search walk", walk, cat.Median());
     Print("component scan", component, cat.Median());
+    if (with_form) Print("search form", form, cat.Median());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bench_search: %s\n", e.what());
     return 1;

@@ -133,24 +133,20 @@ QTreeWidgetItem* SearchResultsPane::BeginResults(const QString& text) {
   TNodeData::Set(results, QString());
   tree_->setCurrentItem(results);
   tree_->scrollToItem(results);
-  // Hits go in without a repaint each; the search shows the latest one from
-  // time to time (RevealLatest).
+  // Hits go in without a repaint each: the tree is drawn again once the
+  // search ends.
   tree_->setUpdatesEnabled(false);
   return results;
 }
 
 void SearchResultsPane::AddHit(QTreeWidgetItem* results, const SearchHit& hit) {
-  auto* node = new QTreeWidgetItem(results, {FromAnsi(hit.name)});
+  // Made whole before it joins the tree: one insertion, no change
+  // notifications for the tree to work through.
+  auto* node = new QTreeWidgetItem(QStringList{FromAnsi(hit.name)});
   const int image = hit.html ? kImageHtmlTip : kImageTextTip;
   SetItemImages(node, image, image, parts_.images);
   TNodeData::Set(node, QString::number(hit.nodeid));
-}
-
-void SearchResultsPane::RevealLatest(QTreeWidgetItem* results) {
-  if (!results || results->childCount() == 0) return;
-  QTreeWidgetItem* latest = results->child(results->childCount() - 1);
-  tree_->setCurrentItem(latest);
-  tree_->scrollToItem(latest);
+  results->addChild(node);
 }
 
 void SearchResultsPane::Repaint() {

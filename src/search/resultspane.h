@@ -97,8 +97,6 @@ class SearchResultsPane : public QObject {
   // until the search ends.
   QTreeWidgetItem* BeginResults(const QString& text);
   void AddHit(QTreeWidgetItem* results, const SearchHit& hit);
-  // Selects the latest hit and brings it into view.
-  void RevealLatest(QTreeWidgetItem* results);
   // A search that found nothing: its node goes, and the pane when it is empty.
   void DropResults(QTreeWidgetItem* results);
   // A search that found something: the summary goes into its node, the pane

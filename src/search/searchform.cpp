@@ -105,7 +105,8 @@ QString Tsearchform::StatusText() const {
 
 void Tsearchform::SetStatus(const QString& text, bool red) {
   status_->setText(text);
-  status_bar_->setStyleSheet(red ? QStringLiteral("QStatusBar { background-color: red; }") : QString());
+  const QString colour = red ? QStringLiteral("QStatusBar { background-color: red; }") : QString();
+  if (status_bar_->styleSheet() != colour) status_bar_->setStyleSheet(colour);
 }
 
 // ---- Opening ------------------------------------------------------------------------------
@@ -197,11 +198,13 @@ void Tsearchform::ShowProgress(int hits) {
 }
 
 bool Tsearchform::BeforeCandidate(int hits) {
-  ShowProgress(hits);
+  // The texts change with every hit but are seen only when window messages
+  // run: they are set then, and at once for the first candidate and hit.
+  if (progress_shown_ < 0 || (progress_shown_ == 0 && hits > 0)) ShowProgress(hits);
   if (since_pump_.elapsed() >= kPumpInterval) {
     // Repaints, the clock and the Stop button; the form is modal, so the
     // main window takes no input meanwhile.
-    pane_.RevealLatest(results_);
+    ShowProgress(hits);
     QCoreApplication::processEvents();
     since_pump_.restart();
     if (close_->underMouse()) QToolTip::showText(QCursor::pos(), close_->toolTip(), close_);
@@ -212,7 +215,7 @@ bool Tsearchform::BeforeCandidate(int hits) {
 
 void Tsearchform::Hit(const SearchHit& hit, int hits) {
   pane_.AddHit(results_, hit);
-  ShowProgress(hits);
+  if (hits == 1) ShowProgress(hits);  // Stop, from the first hit on
 }
 
 void Tsearchform::searchokbuttonClick() {
