@@ -227,7 +227,7 @@ int main(int argc, char** argv) {
   try {
     tv::Eng().errors.SetReportAtOnce(false);
     tv::SetCenturyOn();
-    const std::vector<tvbench::Entry> entries = tvbench::ReadDataset(dataset.string());
+    std::vector<tvbench::Entry> entries = tvbench::ReadDataset(dataset.string());
     std::int64_t expected = 0;
     for (const tvbench::Entry& e : entries)
       if (e.is_tip && HoldsTerm(e.info, term)) ++expected;
@@ -242,6 +242,10 @@ int main(int argc, char** argv) {
       tvbench::Require(table.FlushDbf(), "FlushDbf");
       table.Close();
     }
+    // The data set is not needed beyond this point; a program does not hold
+    // a copy of its table in memory, and the timings should not pay for one.
+    const std::size_t count = entries.size();
+    std::vector<tvbench::Entry>().swap(entries);
     Configure(table, work);
     table.Open();
     const std::uintmax_t memo_bytes = fs::file_size(work / "tips.dbt");
@@ -249,9 +253,17 @@ int main(int argc, char** argv) {
     Figures cat, walk, component;
     Cat(work / "tips.dbt");  // into the page cache
     for (int r = 0; r < runs; ++r) {
+      // The component's scan runs between cat and the walk: a read racing
+      // the end of cat's can stall in the system for a tenth of a second,
+      // which would show as a gap of the walk that is none of its own.
       Clock::time_point t0 = Clock::now();
       Cat(work / "tips.dbt");
       cat.seconds.push_back(Seconds(t0, Clock::now()));
+
+      t0 = Clock::now();
+      const std::int64_t hits = ComponentScan(table, term);
+      component.seconds.push_back(Seconds(t0, Clock::now()));
+      if (hits != expected) throw std::runtime_error("the component scan found " + std::to_string(hits));
 
       Observer observer;
       t0 = observer.last = Clock::now();
@@ -263,11 +275,6 @@ int main(int argc, char** argv) {
       if (search.Hits() != expected)
         throw std::runtime_error("the walk found " + std::to_string(search.Hits()) + " tips, not " +
                                  std::to_string(expected));
-
-      t0 = Clock::now();
-      const std::int64_t hits = ComponentScan(table, term);
-      component.seconds.push_back(Seconds(t0, Clock::now()));
-      if (hits != expected) throw std::runtime_error("the component scan found " + std::to_string(hits));
     }
     table.Close();
 
@@ -292,7 +299,7 @@ int main(int argc, char** argv) {
       w.close();
     }
 
-    std::printf("%zu entries, memo file %.1f MB, term \"%s\" in %lld tips, %d runs\n", entries.size(),
+    std::printf("%zu entries, memo file %.1f MB, term \"%s\" in %lld tips, %d runs\n", count,
                 static_cast<double>(memo_bytes) / 1e6, term.c_str(), static_cast<long long>(expected), runs);
     std::printf("%-22s %10s %10s %10s %8s\n", "", "median s", "min s", "max s", "vs cat");
     Print("cat tips.dbt", cat, cat.Median());
