@@ -23,6 +23,22 @@
 
 namespace tv {
 
+std::string HighlightMarkup(std::string_view text, std::string_view pattern) {
+  if (pattern.empty()) return std::string(text);
+  const std::string folded_text = FoldCase(text), folded_pattern = FoldCase(pattern);
+  const std::string open =
+      std::string("<span style=") + '"' + "color:white; background-color: red;" + '"' + ">";
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at; (at = folded_text.find(folded_pattern, from)) != std::string::npos;
+       from = at + pattern.size()) {
+    out.append(text.substr(from, at - from));
+    out.append(open).append(pattern).append("</span>");
+  }
+  out.append(text.substr(from));
+  return out;
+}
+
 EntryDisplay::EntryDisplay(Parts parts, EntryTable& entries, ProgramState& state, Dialogs& dialogs,
                            FolderAttributesPage& folder_page, StatusPanels& status, QString page_dir)
     : parts_(std::move(parts)),
@@ -123,11 +139,12 @@ void EntryDisplay::tvClick(Sender sender) {
   captions();
 }
 
-void EntryDisplay::TzMemo1DblClick(Sender sender) {
-  Q_UNUSED(sender);  // the search results' highlighting comes with quick find
+void EntryDisplay::TzMemo1DblClick(Sender sender, const QString& highlight) {
   for (QWidget* b : parts_.font_buttons)
     if (b) b->hide();
-  const std::string text = FoldCase(entries_.Dbf().FieldGet(entry_field::kInfo));
+  const std::string stored = entries_.Dbf().FieldGet(entry_field::kInfo);
+  std::string text = sender == Sender::SearchResults ? stored : FoldCase(stored);
+  if (!highlight.isEmpty()) text = HighlightMarkup(text, ToAnsiLossy(highlight));
   if (!EnsurePrivateDirectory(page_dir_)) throw PageFileError("Cannot create " + page_dir_.toStdString());
   const QString file = PageFile();
   if (!WritePageFile(file, QByteArray::fromStdString(text + "\n")))

@@ -12,6 +12,8 @@
 #include <QString>
 #include <array>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 #include "store/page.h"
 #include "store/sender.h"
@@ -30,6 +32,12 @@ class EntryTable;
 class FolderAttributesPage;
 class StatusPanels;
 struct ProgramState;
+
+// The highlight of a term in an HTML page: every occurrence of `pattern`,
+// found without regard to case, becomes the pattern as given inside a span
+// drawn white on red. Texts in the program's code page; an empty pattern
+// changes nothing.
+std::string HighlightMarkup(std::string_view text, std::string_view pattern);
 
 // The page file or its directory cannot be made or written.
 class PageFileError : public std::runtime_error {
@@ -63,7 +71,10 @@ class EntryDisplay : public QObject {
                FolderAttributesPage& folder_page, StatusPanels& status, QString page_dir);
 
   void tvClick(Sender sender);
-  void TzMemo1DblClick(Sender sender);
+  // Shows the current record's text in the web view. Asked by the search
+  // results, the page keeps the text's letter case; otherwise it is lowered.
+  // A `highlight` term is marked in it (HighlightMarkup).
+  void TzMemo1DblClick(Sender sender, const QString& highlight = QString());
   void pcChange(Sender sender);
 
   // The page file ("blah.htm" in the page directory).

@@ -27,6 +27,7 @@
 #include "platform/widgetnames.h"
 #include "search/quickfind.h"
 #include "search/resultspane.h"
+#include "search/searchcommands.h"
 #include "store/entrytable.h"
 #include "store/fields.h"
 #include "store/settings.h"
@@ -153,6 +154,22 @@ void Tmainform::BuildSubsystems() {
   entry_display_ = std::make_unique<EntryDisplay>(std::move(display), *entries_, state_, dialogs_,
                                                   *folder_page_, *status_, PageDirectory());
 
+  quickfind_->Attach(QuickFind::Parts{tv_, p.Stack(), p.text, p.web, search_results_->Panel(), t.about},
+                     *entries_, state_, *entry_display_);
+  SearchResultsPane::Parts results;
+  results.tree = tv_;
+  results.pages = p.Stack();
+  results.text = p.text;
+  results.message = quickfind_->Message();
+  results.word_wrap_button = t.word_wrap;
+  results.status_buttons = {t.clock, t.user_name, t.row_count};
+  results.font_buttons = {t.smaller_text, t.bigger_text};
+  results.about_button = t.about;
+  results.popup_search = tree_popup_->Item(kPopupSearch);
+  results.popup_search_in = tree_popup_->Item(kPopupSearchIn);
+  results.images = images_.get();
+  search_results_->Attach(results, {*entries_, *settings_, state_, *status_, *entry_display_, *quickfind_});
+
   MenuCaptions::Parts captions;
   captions.popup_items = tree_popup_->Items();
   captions.buttons = t.MenuButtons();
@@ -265,6 +282,17 @@ void Tmainform::ConnectHandlers() {
   connect(t.expand_collapse, &QToolButton::clicked, this,
           [toggles] { toggles->expand_collapse_tree_toolbuttonClick(); });
   connect(tree_splitter_, &QSplitter::splitterMoved, this, [toggles] { toggles->Splitter1Moved(); });
+  connect(tree_splitter_, &QSplitter::splitterMoved, this, [this] { quickfind_->Splitter1Moved(); });
+
+  // Searches.
+  SearchCommands* search = &search_results_->Commands();
+  connect(t.find, &QToolButton::clicked, this, [search] { search->findtoolbuttonClick(); });
+  connect(tree_popup_->Item(kPopupSearch), &QAction::triggered, this,
+          [search] { search->popup_searchClick(); });
+  connect(tree_popup_->Item(kPopupSearchIn), &QAction::triggered, this,
+          [search] { search->popup_search_in_categoryClick(); });
+  connect(search_results_.get(), &SearchResultsPane::CaptionsStale, this,
+          [captions] { captions->UpdateMenuCaptions(); });
   connect(bookmarks_splitter_, &QSplitter::splitterMoved, this, [toggles] { toggles->Splitter4Moved(); });
 }
 
