@@ -22,13 +22,13 @@
 #include <functional>
 
 #include "app_fixture.h"
+#include "platform/application.h"
 #include "search/searchform.h"
 #include "store/fields.h"
 #include "store/page.h"
 #include "store/settings.h"
 #include "tree/nodedata.h"
 #include "tree/treewidget.h"
-#include "platform/application.h"
 #include "ui/menuupdater.h"
 
 using namespace tv;

@@ -18,9 +18,9 @@
 #include <QToolButton>
 
 #include "app_fixture.h"
+#include "platform/application.h"
 #include "search/searchform.h"
 #include "store/page.h"
-#include "platform/application.h"
 
 using namespace tv;
 using namespace tvtest;
