@@ -133,6 +133,7 @@ bool MdxIndex::AppendIndex(Tag& tag, std::uint32_t recno) {
 }
 
 bool MdxIndex::InsertKey(Tag& tag, const std::string& key_in, std::uint32_t recno) {
+  if (tag.pending && !Settle(tag)) return false;
   try {
     std::string key = FitKey(tag, key_in);
     if (!Descend(tag, key)) return false;
@@ -220,6 +221,7 @@ bool MdxIndex::InsertAt(Tag& tag, const std::string& key, std::uint32_t recno) {
 }
 
 RemoveResult MdxIndex::RemoveKey(Tag& tag, const std::string& key_in, std::uint32_t recno) {
+  if (tag.pending && !Settle(tag)) return RemoveResult::kError;
   try {
     bool found = false;
     Step step = SeekRecord(tag, FitKey(tag, key_in), recno, found);

@@ -172,6 +172,7 @@ Step MdxIndex::StepFrom(Tag& tag, bool forward) {
 
 Step MdxIndex::Seek(Tag& tag, const std::string& key_in, bool& found) {
   found = false;
+  if (tag.pending && !Settle(tag)) return Step::kError;
   if (tag.HiddenEmpty()) {
     SetEnds(tag, true, true);
     return Step::kEnd;
@@ -213,6 +214,7 @@ Step MdxIndex::SettleOnLeaf(Tag& tag, bool forward) {
 }
 
 Step MdxIndex::First(Tag& tag) {
+  if (tag.pending && !Settle(tag)) return Step::kError;
   if (tag.HiddenEmpty()) {
     SetEnds(tag, true, true);
     return Step::kEnd;
@@ -223,6 +225,7 @@ Step MdxIndex::First(Tag& tag) {
 }
 
 Step MdxIndex::Last(Tag& tag) {
+  if (tag.pending && !Settle(tag)) return Step::kError;
   if (tag.HiddenEmpty()) {
     SetEnds(tag, true, true);
     return Step::kEnd;
@@ -244,6 +247,7 @@ Step MdxIndex::Reposition(Tag& tag, const char* operation) {
 }
 
 Step MdxIndex::Next(Tag& tag) {
+  if (tag.pending && !Settle(tag)) return Step::kError;
   if (tag.HiddenEmpty()) {
     SetEnds(tag, true, true);
     return Step::kEnd;
@@ -260,6 +264,7 @@ Step MdxIndex::Next(Tag& tag) {
 }
 
 Step MdxIndex::Prior(Tag& tag) {
+  if (tag.pending && !Settle(tag)) return Step::kError;
   if (tag.HiddenEmpty()) {
     SetEnds(tag, true, true);
     return Step::kEnd;
@@ -318,6 +323,7 @@ struct Walk {
 }  // namespace
 
 bool MdxIndex::CheckTag(Tag& tag, std::uint64_t& entries) {
+  if (tag.pending && !Settle(tag)) return false;
   Walk walk{file_, tag, {}, {}, 0, false};
   file_.path_stack().Clear();
   bool ok = walk.Visit(tag.Root(), 0, true);

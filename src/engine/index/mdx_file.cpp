@@ -160,10 +160,23 @@ bool MdxFile::Flush() {
     RaiseOsError("Error writing index file: " + path() + " [Flush]");
     return false;
   }
-  return WriteHeader();
+  return WriteChangedHeader();
+}
+
+bool MdxFile::Sync() {
+  if (!Flush()) return false;
+  if (!file_.Sync()) {
+    RaiseOsError("Error writing index file: " + path() + " [Flush]");
+    return false;
+  }
+  return true;
 }
 
 bool MdxFile::WriteHeader() {
+  return hold_header_ || WriteChangedHeader();
+}
+
+bool MdxFile::WriteChangedHeader() {
   if (!header_changed_) return true;
   if (!file_.WriteAt(0, header_.data(), kHeaderSize)) {
     RaiseOsError("Error writing index file: " + path() + " [WriteHeader]");
