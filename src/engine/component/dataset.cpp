@@ -169,13 +169,19 @@ void RecordDataset::Post() {
   if (state_ == DatasetState::kEdit) {
     Check(CursorPostEdit(record_));
   } else if (state_ == DatasetState::kInsert) {
-    Check(CursorAppend(record_));
-    has_record_ = true;
-    eof_ = bof_ = false;
+    Check(AppendInserted());
   } else {
     return;
   }
   DropEdit();
+}
+
+int RecordDataset::AppendInserted() {
+  const int code = CursorAppend(record_);
+  if (code != kCursorOk) return code;
+  has_record_ = true;
+  eof_ = bof_ = false;
+  return kCursorOk;
 }
 
 void RecordDataset::Cancel() {

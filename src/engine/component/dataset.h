@@ -124,6 +124,9 @@ class RecordDataset {
   // Leave edit or insert state without touching the record (the caller
   // re-reads it).
   void DropEdit();
+  // Post's step for an insert: the cursor appends the record, which then
+  // is the current one (still in insert state); the cursor's result.
+  int AppendInserted();
   void Modify(int index);
   bool HasRecord() const { return has_record_; }
 

@@ -117,6 +117,23 @@ class TTzDbf : public RecordDataset {
   [[nodiscard]] bool Find(const std::string& key);
   [[nodiscard]] bool FindExact(const std::string& key);
 
+  // ---- Batches of appends -------------------------------------------------------
+  // Loading many entries (tvdbf append, an import) is one batch: BeginBatch,
+  // then for each entry Insert, the Replace commands of its fields and
+  // AppendRec, then CommitBatch. Each record is written once, complete, and
+  // its keys go into the tags once; the memo file, the table and the index
+  // are flushed to disk by the commit instead of at every memo (see
+  // BeginBatch in dbf/workarea.h). The program's own saves (AppendBlank,
+  // the Replace commands, ReplaceRec, FlushDbf) are not batched. Closing the
+  // table commits an open batch. The table must be open exclusively.
+  [[nodiscard]] bool BeginBatch();
+  [[nodiscard]] bool CommitBatch();
+  bool InBatch() const;
+  // Appends the record being inserted (Insert, then the Replace commands),
+  // which then is the current record in browse state. Without an insert
+  // pending: code 1103. A failed append leaves the inserted values dropped.
+  [[nodiscard]] bool AppendRec();
+
  protected:
   int CursorSetToBegin() override;
   int CursorSetToEnd() override;

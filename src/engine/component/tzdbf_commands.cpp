@@ -79,6 +79,40 @@ bool TTzDbf::ReplaceRec() {
   return true;
 }
 
+// ---- Batches of appends ------------------------------------------------------------------
+
+bool TTzDbf::BeginBatch() {
+  Enter("BeginBatch");
+  if (Refuse("BeginBatch")) return false;
+  return tv::BeginBatch();
+}
+
+bool TTzDbf::CommitBatch() {
+  Enter("CommitBatch");
+  return tv::CommitBatch();
+}
+
+bool TTzDbf::InBatch() const {
+  if (area_ == 0) return false;
+  const WorkArea* area = Eng().areas.slots[static_cast<std::size_t>(area_)].get();
+  return area && area->batch;
+}
+
+bool TTzDbf::AppendRec() {
+  Enter("AppendRec");
+  if (Refuse("AppendRec")) return false;
+  if (state_ != DatasetState::kInsert) {
+    RaiseError(1103, "No record inserted [" + name_ + ".AppendRec]");
+    return false;
+  }
+  if (AppendInserted() != kCursorOk) {
+    KeepingError([this] { Resync(); });
+    return false;
+  }
+  DropEdit();
+  return true;
+}
+
 // ---- Moving ------------------------------------------------------------------------------
 
 bool TTzDbf::Go(std::int32_t n) {
