@@ -132,14 +132,20 @@ class RecordDataset {
 
   std::vector<TzField> fields_;
   TypedRecord record_;
-  DatasetState state_ = DatasetState::kInactive;
   bool eof_ = true;
   bool bof_ = true;
 
  private:
   bool Fetch(bool forward);
   void EnsureEditable(int index) const;
+  // Every change of state goes through here: only the transitions drawn above.
+  void SetState(DatasetState next);
+  // What holds between commands: no record means both ends; an edit has a
+  // record; only an edit or insert has changes; the record has a slot per
+  // field while open; a closed dataset has nothing.
+  bool Coherent() const;
 
+  DatasetState state_ = DatasetState::kInactive;
   bool has_record_ = false;
   bool modified_ = false;
   bool opened_once_ = false;

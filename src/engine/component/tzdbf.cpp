@@ -253,7 +253,7 @@ void TTzDbf::PositionEngine() {
   if (!area || !HasRecord() || rec < 1 || rec > area->rec_count || area->rec_no == rec) return;
   if (!tv::Go(rec)) return;
   at_begin_ = at_end_ = false;
-  if (state_ == DatasetState::kEdit || state_ == DatasetState::kInsert) WriteChangedFields();
+  if (State() == DatasetState::kEdit || State() == DatasetState::kInsert) WriteChangedFields();
 }
 
 void TTzDbf::Resync() {

@@ -72,7 +72,7 @@ bool TTzDbf::ReplaceRec() {
   // After a move ran off the first record the engine stands on the next one:
   // the edit belongs to the record the component shows.
   if (at_begin_ || at_end_) PositionEngine();
-  if (state_ == DatasetState::kEdit || state_ == DatasetState::kInsert) WriteChangedFields();
+  if (State() == DatasetState::kEdit || State() == DatasetState::kInsert) WriteChangedFields();
   if (!Locked(OnRLockFailedOnPost, "Post", false) || !tv::Replace()) return false;
   AfterChange();
   Resync();
@@ -101,7 +101,7 @@ bool TTzDbf::InBatch() const {
 bool TTzDbf::AppendRec() {
   Enter("AppendRec");
   if (Refuse("AppendRec")) return false;
-  if (state_ != DatasetState::kInsert) {
+  if (State() != DatasetState::kInsert) {
     RaiseError(1103, "No record inserted [" + name_ + ".AppendRec]");
     return false;
   }

@@ -22,6 +22,7 @@
 #include "dbf/area_util.h"
 #include "engine.h"
 #include "errors/errors.h"
+#include "util/invariant.h"
 
 namespace tv {
 
@@ -32,6 +33,9 @@ namespace {
 constexpr std::size_t kHeldBytes = 4u << 20;
 
 std::int32_t FirstHeld(const WorkArea& area) {
+  TV_INVARIANT(area.held.size() == static_cast<std::size_t>(area.held_count) * area.info.record_length &&
+                   area.held_count <= area.rec_count && (area.batch || area.held_count == 0),
+               "held records are whole records at the table's end, in a batch only");
   return area.rec_count - area.held_count + 1;
 }
 
@@ -78,6 +82,8 @@ bool CommitBatchOn(WorkArea& area) {
     area.change = ChangeState::kClean;
   }
   if (area.index && !area.index->Sync()) return false;
+  TV_INVARIANT(area.held_count == 0 && area.change == ChangeState::kClean,
+               "a commit leaves nothing held back");
   SetBatchOn(area, false);
   return true;
 }

@@ -27,6 +27,7 @@
 
 #include "engine.h"
 #include "errors/errors.h"
+#include "util/invariant.h"
 
 namespace tv {
 
@@ -316,7 +317,9 @@ bool MdxFile::WriteThrough(std::uint32_t page, const unsigned char* data, std::s
 }
 
 bool MdxFile::MakeRoom() {
-  return cache_.dirty() < std::max<std::size_t>(1, cache_.capacity() / 2) || WriteBack();
+  if (cache_.dirty() >= std::max<std::size_t>(1, cache_.capacity() / 2) && !WriteBack()) return false;
+  TV_INVARIANT(cache_.dirty() < cache_.capacity(), "a new block finds a clean slot in the cache");
+  return true;
 }
 
 bool MdxFile::WriteBack() {

@@ -132,6 +132,7 @@ class MdxIndex {
   Step TakeEntry(Tag& tag);
   void SetEnds(Tag& tag, bool before_first, bool after_last);
   bool Corrupted(Tag& tag, const char* operation);
+  bool PathConsistent(Tag& tag);
   bool PropagateLargest(Tag& tag, int level, const std::string& key);
   bool InsertAt(Tag& tag, const std::string& key, std::uint32_t recno);
   // The sorted pending keys of a tag whose tree is empty, as its new tree.
