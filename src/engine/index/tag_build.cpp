@@ -249,8 +249,11 @@ bool MdxIndex::AddPending(Tag& tag, const std::string& key, std::uint32_t recno)
   try {
     if (!tag.pending)
       tag.pending = std::make_unique<KeySorter>(tag.key_length, tag.type, tag.descending, kPendingMemory);
-    std::string fitted = key.substr(0, static_cast<std::size_t>(tag.key_length));
-    fitted.resize(static_cast<std::size_t>(tag.key_length), '\0');
+    const auto length = static_cast<std::size_t>(tag.key_length);
+    if (key.size() == length)
+      return tag.pending->Add(reinterpret_cast<const unsigned char*>(key.data()), recno);
+    std::string fitted = key.substr(0, length);
+    fitted.resize(length, '\0');
     return tag.pending->Add(reinterpret_cast<const unsigned char*>(fitted.data()), recno);
   } catch (const std::bad_alloc&) {
     RaiseError(217, " [AppendIndex]");

@@ -284,9 +284,12 @@ bool MemoFile::WriteAt(std::uint64_t offset, const void* data, std::size_t n) {
                                              : offset >= gathered_at_ && offset <= end;
     if (continues) {
       if (gathered_.empty()) gathered_at_ = offset;
+      if (gathered_.capacity() == 0) gathered_.reserve(kGatherBytes + kMemoChunk + 8);
       const auto at = static_cast<std::size_t>(offset - gathered_at_);
-      if (at + n > gathered_.size()) gathered_.resize(at + n);
-      std::memcpy(gathered_.data() + at, data, n);
+      const auto* bytes = static_cast<const unsigned char*>(data);
+      const std::size_t over = std::min(n, gathered_.size() - at);  // bytes already gathered, rewritten
+      std::memcpy(gathered_.data() + at, bytes, over);
+      gathered_.insert(gathered_.end(), bytes + over, bytes + n);
       size_ = std::max<std::int64_t>(size_, static_cast<std::int64_t>(offset + n));
       return gathered_.size() < kGatherBytes || WriteGathered();
     }
