@@ -7,8 +7,9 @@
 //   records          WorkArea::held, in append order, as stored; written in
 //                    one piece at the commit (or earlier, see below)
 //   table header     written with the record count and flushed at the commit
-//   index            nodes in the block cache as ever; the header and the
-//                    anchors at the commit, then the file flushed to disk
+//   index            each tag's new keys, sorted, until the tag is next used
+//                    or the commit (MdxIndex::AddPending); the file's header
+//                    and the anchors at the commit, then the file flushed
 //
 // Held records are read (ReadRecord) and rewritten (PutDbfRecord, the
 // deletion flag) where they are held. Every other reader or writer of the

@@ -156,9 +156,10 @@ bool FlushDbf();
 // import loads entries: between BeginBatch and CommitBatch, Append writes
 // complete records without flushing anything to disk. Memos are gathered
 // and written in large pieces, the new records are held back in memory and
-// written after the memos they refer to are on disk, and the index keeps
-// its header for the commit. Every other command works as usual during a
-// batch (a command that reads the table's file writes the held records
+// written after the memos they refer to are on disk, and each tag's new
+// keys wait, sorted, until the tag is next used (MdxIndex::AddPending).
+// Every other command works as usual during a batch and sees the batch's
+// records (a command that reads the table's file writes the held records
 // first). The table must be open exclusively (else code 225).
 //
 // CommitBatch writes the rest and flushes to disk, in this order: the memo
@@ -167,7 +168,8 @@ bool FlushDbf();
 // the last commit left it, possibly with some of the batch's records (each
 // with its memo). A commit that fails leaves the batch open; closing the
 // table commits it, and drops from the table the held records that still
-// cannot be written.
+// cannot be written (their keys may stay in the index until the next pack
+// or reindex, as those of a failed append do).
 bool BeginBatch();
 bool CommitBatch();
 bool InBatch();

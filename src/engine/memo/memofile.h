@@ -61,8 +61,9 @@ struct MemoLocation {
 // the end of the file are gathered in memory and written once a piece of
 // kGatherBytes is complete; reads see the gathered bytes. The next-free
 // field is then written, and the file flushed to disk, only by Flush, which
-// the table calls before its held records go out (dbf/batch.cpp). Writes
-// elsewhere go out at once, after what was gathered.
+// the table calls before its held records go out (dbf/batch.cpp). A write
+// into the gathered bytes changes them there; writes elsewhere go out at
+// once, after what was gathered.
 class MemoFile {
  public:
   // Opens the memo file of a table whose version byte is `table_version`.
