@@ -183,11 +183,10 @@ void RecordDataset::Insert() {
   CheckBrowseMode();
   if (state_ == DatasetState::kInactive) Check(kCursorOpenFailed);
   if (ReadOnlyDataset()) throw DatasetError("Cannot modify a read-only dataset");
-  saved_ = record_;
-  saved_has_record_ = has_record_;
   TypedRecord rec;
-  rec.Clear(fields_.size());
   Check(CursorInitRecord(rec));
+  saved_ = std::move(record_);
+  saved_has_record_ = has_record_;
   record_ = std::move(rec);
   modified_ = false;
   SetState(DatasetState::kInsert);

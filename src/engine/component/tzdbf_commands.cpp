@@ -205,7 +205,7 @@ std::string TTzDbf::ReadMemo(int index) {
 }
 
 void TTzDbf::SetMemoText(int index, const std::string& text) {
-  Enter("CreateBlobStream");
+  Enter("CreateBlobStream", Keep::kInsert);
   const TzField& f = fields_[index];
   // A text that cannot be stored is reported at once: the commit that usually
   // follows would clear the error code and the text would be lost unseen.
@@ -241,28 +241,28 @@ std::int32_t TTzDbf::FieldGetInt(const std::string& name) {
 
 void TTzDbf::ReplaceStr(const std::string& name, const std::string& text) {
   const int index = FieldIndex(name);
-  Enter("ReplaceStr");
+  Enter("ReplaceStr", Keep::kInsert);
   Edit();
   SetFieldText(index, text);
 }
 
 void TTzDbf::ReplaceBool(const std::string& name, bool value) {
   const int index = FieldIndex(name);
-  Enter("ReplaceBool");
+  Enter("ReplaceBool", Keep::kInsert);
   Edit();
   SetFieldBool(index, value);
 }
 
 void TTzDbf::ReplaceInt(const std::string& name, std::int32_t value) {
   const int index = FieldIndex(name);
-  Enter("ReplaceInt");
+  Enter("ReplaceInt", Keep::kInsert);
   Edit();
   SetFieldInt(index, value);
 }
 
 void TTzDbf::ReplaceDate(const std::string& name, const std::string& date) {
   const int index = FieldIndex(name);
-  Enter("ReplaceDate");
+  Enter("ReplaceDate", Keep::kInsert);
   Edit();
   SetFieldText(index, date.substr(0, 10));
 }
