@@ -128,6 +128,21 @@ TEST_F(BatchTest, LeavesTheFilesOfSavesOneByOne) {
   ExpectIndexChecks("many");
 }
 
+// An append writes the inserted record from the engine's buffers, unless a
+// command in between moved the engine (a failed Go keeps the insert).
+TEST_F(BatchTest, AppendWritesTheInsertAfterTheEngineMoved) {
+  TTzDbf tips{"tips"};
+  Configure(tips, "tips");
+  tips.Open();
+  Load(tips, Entries(1)[0]);
+  tips.Insert();
+  tips.ReplaceStr("keywords", "kept");
+  EXPECT_FALSE(tips.Go(99));
+  ASSERT_TRUE(tips.AppendRec()) << Message();
+  ASSERT_TRUE(tips.Go(2));
+  EXPECT_EQ(RTrim(tips.FieldGet("keywords")), "kept");
+}
+
 TEST_F(BatchTest, RefusesWhatItCannotDo) {
   TTzDbf shared{"shared"};
   Configure(shared, "shared");
