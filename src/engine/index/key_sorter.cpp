@@ -31,9 +31,6 @@ KeySorter::~KeySorter() {
 
 bool KeySorter::Add(const unsigned char* key, std::uint32_t recno) {
   if (pending_.size() / record_size_ >= capacity_ && !Spill()) return false;
-  // The whole sort memory at once: growing step by step would copy the
-  // pairs again and again. Pages are taken only as pairs fill them.
-  if (pending_.capacity() == 0) pending_.reserve(capacity_ * record_size_);
   std::size_t at = pending_.size();
   pending_.resize(at + record_size_);
   std::memcpy(&pending_[at], key, static_cast<std::size_t>(key_length_));
