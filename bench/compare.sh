@@ -15,7 +15,8 @@
 #
 # The bulk operations run on tmpfs by default so that they measure the
 # engines, not the shared disk; point WORK_DIR at a disk directory to see
-# the disk in them too (tipvault then pays one fsync per memo in append).
+# the disk in them too (append: one batch with one commit, as SQLite's one
+# transaction).
 set -euo pipefail
 
 N=${1:?usage: bench/compare.sh N [RUNS]}

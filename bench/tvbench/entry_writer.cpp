@@ -12,8 +12,9 @@ void Require(bool ok, const std::string& what) {
   if (!ok) throw std::runtime_error(what + ": " + tv::Eng().errors.TakeMessage());
 }
 
-void WriteEntry(tv::TTzDbf& t, const Entry& e) {
-  Require(t.AppendBlank(), "AppendBlank");
+namespace {
+
+void ReplaceFields(tv::TTzDbf& t, const Entry& e) {
   t.ReplaceInt("parentid", e.parentid);
   t.ReplaceInt("nodeid", e.nodeid);
   t.ReplaceStr("keywords", e.keywords);
@@ -24,7 +25,20 @@ void WriteEntry(tv::TTzDbf& t, const Entry& e) {
   t.ReplaceStr("ctime", e.ctime);
   if (!e.info.empty()) t.ReplaceStr("info", e.info);
   if (!e.faccess.empty()) t.ReplaceDate("faccess", tv::DateFromDToS(e.faccess));
+}
+
+}  // namespace
+
+void WriteEntry(tv::TTzDbf& t, const Entry& e) {
+  Require(t.AppendBlank(), "AppendBlank");
+  ReplaceFields(t, e);
   Require(t.ReplaceRec(), "ReplaceRec");
+}
+
+void AppendEntry(tv::TTzDbf& t, const Entry& e) {
+  t.Insert();
+  ReplaceFields(t, e);
+  Require(t.AppendRec(), "AppendRec");
 }
 
 }  // namespace tvbench

@@ -17,5 +17,7 @@ void Require(bool ok, const std::string& what);
 
 // AppendBlank, the Replace commands of every field the entry has, ReplaceRec.
 void WriteEntry(tv::TTzDbf& t, const Entry& e);
+// Insert, the same Replace commands, AppendRec: one entry of a batch.
+void AppendEntry(tv::TTzDbf& t, const Entry& e);
 
 }  // namespace tvbench

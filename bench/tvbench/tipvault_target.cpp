@@ -69,8 +69,11 @@ std::int64_t TipvaultTarget::Create(const std::string& dir) {
   return 1;
 }
 
+// One batch, as an import loads entries: each record written once, one commit.
 std::int64_t TipvaultTarget::Append() {
-  for (const Entry& e : data_.entries) WriteEntry(*table_, e);
+  Require(table_->BeginBatch(), "BeginBatch");
+  for (const Entry& e : data_.entries) AppendEntry(*table_, e);
+  Require(table_->CommitBatch(), "CommitBatch");
   Expect("append", "records", static_cast<std::int64_t>(data_.entries.size()), table_->RecCount());
   return table_->RecCount();
 }

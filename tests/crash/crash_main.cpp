@@ -1,8 +1,9 @@
 // Kill test of the entry table: a writer process changes the table through
-// the table component (append with text, replace, delete, pack, memo pack,
-// reindex, reopen without index) and is killed with SIGKILL at a random
-// moment, either by itself just before its n-th file write, flush, truncate
-// or rename (exactly replayable), or by this process after a random delay.
+// the table component (append with text, a batch of appends, replace,
+// delete, pack, memo pack, reindex, reopen without index) and is killed
+// with SIGKILL at a random moment, either by itself just before its n-th
+// file write, flush, truncate or rename (exactly replayable), or by this
+// process after a random delay.
 // Each time, the start-up recovery runs ("tips.$$$" renamed when "tips.dbt"
 // is missing, open, pack) and the table is checked:
 //   - it opens, and the pack succeeds;
@@ -85,8 +86,8 @@ bool Iteration(const Options& opt, std::uint64_t iseed, Model& model, Stats& sta
   // Every kind of operation is hit as often; inside it, the n-th I/O call is
   // spread evenly on a log scale, so that the few calls of an append and the
   // thousands of a pack with its memo pack and index build all get their turn.
-  static const char kKinds[] = "SARXPMIO";
-  const char kind = kKinds[Mix(iseed + 1) % 8];
+  static const char kKinds[] = "SARXPMIOL";
+  const char kind = kKinds[Mix(iseed + 1) % 9];
   const int skip = kind == 'S' ? 0 : static_cast<int>(Mix(iseed + 3) % 3);
   const long kill_at =
       static_cast<long>(std::exp(static_cast<double>(Mix(iseed + 4) % 10000) / 10000.0 * std::log(3000.0)));

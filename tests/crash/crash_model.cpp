@@ -79,8 +79,8 @@ std::string Text(int id, int ver) {
 
 std::string Op::Line() const {
   std::string line = std::string("B ") + kind;
-  if (kind == 'A' || kind == 'R' || kind == 'X') line += " " + std::to_string(id);
-  if (kind == 'A' || kind == 'R') line += " " + std::to_string(ver);
+  if (kind == 'A' || kind == 'R' || kind == 'X' || kind == 'L') line += " " + std::to_string(id);
+  if (kind == 'A' || kind == 'R' || kind == 'L') line += " " + std::to_string(ver);
   return line + "\n";
 }
 
@@ -171,6 +171,9 @@ void Model::Apply(const Op& op) {
     case 'R':
       versions_[op.id] = op.ver;
       break;
+    case 'L':
+      for (int id = op.id; id < op.id + op.ver; ++id) versions_[id] = 1;
+      break;
     case 'X':
       if (op.id == 0)
         --blanks_;
@@ -232,7 +235,9 @@ std::vector<std::string> Model::Check(const std::vector<Record>& records, const 
     if (it != versions_.end())
       ok = ver == it->second || (pending_is('R', id) && pending->ver == ver);
     else
-      ok = pending_is('A', id) && pending->ver == ver;
+      ok = (pending_is('A', id) && pending->ver == ver) ||
+           (pending && pending->kind == 'L' && id >= pending->id && id < pending->id + pending->ver &&
+            ver == 1);
     if (!ok) problems.push_back(where + "holds version " + std::to_string(ver) + ", which was never saved");
   }
   for (const auto& [id, ver] : versions_) {

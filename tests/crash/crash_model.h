@@ -35,9 +35,10 @@ std::uint64_t Mix(std::uint64_t x);
 // operation starts, "D" once it has returned (after its flush).
 struct Op {
   char kind = 0;  // A append, R replace, X delete, P pack, M memo pack, I reindex,
-                  // O reopen without index file, S start-up (open and pack)
-  int id = 0;     // A, R, X (X of id 0 deletes one blank record)
-  int ver = 0;    // A, R
+                  // O reopen without index file, S start-up (open and pack),
+                  // L load: a batch of `ver` appends from node `id` on
+  int id = 0;     // A, R, X (X of id 0 deletes one blank record), L
+  int ver = 0;    // A, R; L: the batch's size
   std::string Line() const;
 };
 

@@ -113,6 +113,29 @@ class Writer {
     live_[id] = ver;
   }
 
+  // A batch of appends, as an import loads entries: the log's "D" follows
+  // the commit.
+  void Load() {
+    if (!tips_.SetOrderToTag("NODEID")) Fail("order by NODEID");
+    tips_.GoBottom();
+    const int first = tips_.FieldGetInt("nodeid") + 1;
+    const int count = 1 + static_cast<int>(Next() % 5);
+    Do(Op{'L', first, count}, [&] {
+      if (!tips_.BeginBatch()) return false;
+      for (int id = first; id < first + count; ++id) {
+        tips_.Insert();
+        tips_.ReplaceInt("parentid", ParentOf(id));
+        tips_.ReplaceInt("nodeid", id);
+        tips_.ReplaceStr("keywords", Keywords(id, 1));
+        tips_.ReplaceBool("is_tip", true);
+        tips_.ReplaceStr("info", Text(id, 1));
+        if (!tips_.AppendRec()) return false;
+      }
+      return tips_.CommitBatch();
+    });
+    for (int id = first; id < first + count; ++id) live_[id] = 1;
+  }
+
   int PickLive() {
     auto it = live_.begin();
     std::advance(it, static_cast<long>(Next() % live_.size()));
@@ -156,8 +179,10 @@ class Writer {
     int r = static_cast<int>(Next() % 100);
     if (live_.size() < 5) r = 0;
     if (r < 30 && live_.size() > 90) r = 50;
-    if (r < 30)
+    if (r < 24)
       Append();
+    else if (r < 30)
+      Load();
     else if (r < 50)
       Replace();
     else if (r < 70)

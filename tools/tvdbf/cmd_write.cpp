@@ -2,7 +2,8 @@
 // the application does, so that the production index and the memo file stay
 // current:
 //   append TABLE         each line of standard input is one JSON object: a
-//                        new record with those fields (the rest blank)
+//                        new record with those fields (the rest blank); all
+//                        of them are appended as one batch
 //   replace TABLE RECNO  one JSON object on standard input: the fields of
 //                        record RECNO to change
 // Field names are taken in any letter case; a field left out or given as
@@ -208,12 +209,14 @@ int AppendRows(const Options& options, const std::vector<std::string>& args) {
         return Failure("line " + std::to_string(line_no) + ": " + e.text);
       }
     }
+    // One batch: each record written once, complete, and one commit.
+    if (!t.BeginBatch()) return EngineFailure();
     for (const auto& plan : records) {
-      if (!t.AppendBlank()) return EngineFailure();
+      t.Insert();
       Apply(t, plan);
-      if (!t.ReplaceRec()) return EngineFailure();
+      if (!t.AppendRec()) return EngineFailure();
     }
-    if (!t.FlushDbf()) return EngineFailure();
+    if (!t.CommitBatch()) return EngineFailure();
   } catch (const tv::DatasetError& e) {
     return ComponentFailure(e);
   }

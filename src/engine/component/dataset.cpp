@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "engine.h"
+#include "util/invariant.h"
 #include "util/text.h"
 
 namespace tv {
@@ -35,6 +36,26 @@ bool SameUpperName(std::string_view field, const std::string& upper) {
 
 }  // namespace
 
+// ---- Invariants (util/invariant.h) -------------------------------------------------
+
+void RecordDataset::SetState(DatasetState next) {
+  const bool editing = state_ == DatasetState::kEdit || state_ == DatasetState::kInsert;
+  TV_INVARIANT(next == DatasetState::kInactive ||
+                   (state_ == DatasetState::kInactive && next == DatasetState::kBrowse) ||
+                   (state_ == DatasetState::kBrowse && next != DatasetState::kBrowse) ||
+                   (editing && next == DatasetState::kBrowse),
+               "a dataset changes state only as drawn in dataset.h");
+  state_ = next;
+}
+
+bool RecordDataset::Coherent() const {
+  if (!has_record_ && !(eof_ && bof_)) return false;
+  if (state_ == DatasetState::kEdit && !has_record_) return false;
+  if (modified_ && state_ != DatasetState::kEdit && state_ != DatasetState::kInsert) return false;
+  if (state_ == DatasetState::kInactive) return !has_record_;
+  return record_.slots.size() == fields_.size();
+}
+
 void RecordDataset::Check(int code) {
   switch (code) {
     case kCursorOk:
@@ -56,15 +77,17 @@ void RecordDataset::BeginOpen(std::vector<TzField> fields) {
   fields_ = std::move(fields);
   names_.clear();
   opened_once_ = true;
-  state_ = DatasetState::kBrowse;
+  SetState(DatasetState::kBrowse);
   modified_ = false;
   ClearBuffers();
+  TV_INVARIANT(Coherent(), "an open dataset shows no record yet");
 }
 
 void RecordDataset::EndClose() {
-  state_ = DatasetState::kInactive;
+  SetState(DatasetState::kInactive);
   modified_ = false;
   ClearBuffers();
+  TV_INVARIANT(Coherent(), "a closed dataset holds nothing");
 }
 
 void RecordDataset::ClearBuffers() {
@@ -78,10 +101,11 @@ void RecordDataset::ShowRecord(const TypedRecord& rec) {
   record_ = rec;
   has_record_ = true;
   eof_ = bof_ = false;
+  TV_INVARIANT(Coherent(), "a shown record is the dataset's current one");
 }
 
 void RecordDataset::DropEdit() {
-  if (state_ == DatasetState::kEdit || state_ == DatasetState::kInsert) state_ = DatasetState::kBrowse;
+  if (state_ == DatasetState::kEdit || state_ == DatasetState::kInsert) SetState(DatasetState::kBrowse);
   modified_ = false;
   for (FieldSlot& s : record_.slots) s.changed = false;
 }
@@ -105,6 +129,7 @@ void RecordDataset::First() {
   Check(CursorSetToBegin());
   if (Fetch(true)) eof_ = false;
   bof_ = true;
+  TV_INVARIANT(Coherent(), "First leaves the dataset coherent");
 }
 
 void RecordDataset::Last() {
@@ -113,6 +138,7 @@ void RecordDataset::Last() {
   Check(CursorSetToEnd());
   if (Fetch(false)) bof_ = false;
   eof_ = true;
+  TV_INVARIANT(Coherent(), "Last leaves the dataset coherent");
 }
 
 int RecordDataset::MoveBy(int distance) {
@@ -132,6 +158,7 @@ int RecordDataset::MoveBy(int distance) {
       break;
     }
   }
+  TV_INVARIANT(Coherent(), "MoveBy leaves the dataset coherent");
   return moved;
 }
 
@@ -148,34 +175,42 @@ void RecordDataset::Edit() {
   saved_ = record_;
   saved_has_record_ = true;
   modified_ = false;
-  state_ = DatasetState::kEdit;
+  SetState(DatasetState::kEdit);
+  TV_INVARIANT(Coherent(), "an edit has a record");
 }
 
 void RecordDataset::Insert() {
   CheckBrowseMode();
   if (state_ == DatasetState::kInactive) Check(kCursorOpenFailed);
   if (ReadOnlyDataset()) throw DatasetError("Cannot modify a read-only dataset");
-  saved_ = record_;
-  saved_has_record_ = has_record_;
   TypedRecord rec;
-  rec.Clear(fields_.size());
   Check(CursorInitRecord(rec));
+  saved_ = std::move(record_);
+  saved_has_record_ = has_record_;
   record_ = std::move(rec);
   modified_ = false;
-  state_ = DatasetState::kInsert;
+  SetState(DatasetState::kInsert);
+  TV_INVARIANT(Coherent(), "an insert starts unchanged");
 }
 
 void RecordDataset::Post() {
   if (state_ == DatasetState::kEdit) {
     Check(CursorPostEdit(record_));
   } else if (state_ == DatasetState::kInsert) {
-    Check(CursorAppend(record_));
-    has_record_ = true;
-    eof_ = bof_ = false;
+    Check(AppendInserted());
   } else {
     return;
   }
   DropEdit();
+  TV_INVARIANT(Coherent(), "a posted record is the current one");
+}
+
+int RecordDataset::AppendInserted() {
+  const int code = CursorAppend(record_);
+  if (code != kCursorOk) return code;
+  has_record_ = true;
+  eof_ = bof_ = false;
+  return kCursorOk;
 }
 
 void RecordDataset::Cancel() {
@@ -184,6 +219,7 @@ void RecordDataset::Cancel() {
   record_ = saved_;
   has_record_ = saved_has_record_;
   CursorDropChanges();
+  TV_INVARIANT(Coherent(), "a cancel shows the record as it was");
 }
 
 void RecordDataset::CheckBrowseMode() {

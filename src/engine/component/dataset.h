@@ -124,19 +124,28 @@ class RecordDataset {
   // Leave edit or insert state without touching the record (the caller
   // re-reads it).
   void DropEdit();
+  // Post's step for an insert: the cursor appends the record, which then
+  // is the current one (still in insert state); the cursor's result.
+  int AppendInserted();
   void Modify(int index);
   bool HasRecord() const { return has_record_; }
 
   std::vector<TzField> fields_;
   TypedRecord record_;
-  DatasetState state_ = DatasetState::kInactive;
   bool eof_ = true;
   bool bof_ = true;
 
  private:
   bool Fetch(bool forward);
   void EnsureEditable(int index) const;
+  // Every change of state goes through here: only the transitions drawn above.
+  void SetState(DatasetState next);
+  // What holds between commands: no record means both ends; an edit has a
+  // record; only an edit or insert has changes; the record has a slot per
+  // field while open; a closed dataset has nothing.
+  bool Coherent() const;
 
+  DatasetState state_ = DatasetState::kInactive;
   bool has_record_ = false;
   bool modified_ = false;
   bool opened_once_ = false;

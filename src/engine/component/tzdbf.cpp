@@ -127,6 +127,7 @@ void TTzDbf::OpenTable() {
   for (int i = 0; i < info.FieldCount(); ++i) fields.push_back(MakeField(info.fields[i], i + 1));
   BeginOpen(std::move(fields));
   at_begin_ = at_end_ = false;
+  have_blank_ = false;
   First();
 }
 
@@ -161,17 +162,22 @@ void TTzDbf::Close() {
   }
   area_ = 0;
   at_begin_ = at_end_ = false;
+  insert_in_engine_ = false;
   EndClose();
 }
 
-void TTzDbf::Enter(const char* operation) {
+void TTzDbf::Enter(const char* operation, Keep keep) {
   Engine& eng = Eng();
   if (!Active() || area_ == 0) {
     RaiseError(1103, "Database is not open [" + name_ + "." + operation + "]");
     throw DatasetError("Dataset error: " + eng.errors.TakeMessage());
   }
-  Select(area_);
-  SetOemFlag(Oem());
+  if (keep == Keep::kNothing) insert_in_engine_ = false;
+  // Select(area_) and SetOemFlag(Oem()) as every command begins: the code
+  // reset, the area current, its language set.
+  eng.errors.ResetCode();
+  eng.areas.current = area_;
+  if (WorkArea* area = eng.areas.slots[static_cast<std::size_t>(area_)].get()) area->oem = Oem();
 }
 
 // ---- Between the typed record and the engine --------------------------------------------
@@ -213,7 +219,7 @@ void TTzDbf::ReadEngineRecord(TypedRecord& rec) const {
 }
 
 void TTzDbf::FieldChanged(int index) {
-  Enter("SetFieldValue");
+  Enter("SetFieldValue", Keep::kInsert);
   const TzField& f = fields_[index];
   const FieldSlot& s = record_.slots[index];
   switch (f.kind) {
@@ -255,7 +261,7 @@ void TTzDbf::PositionEngine() {
   if (!area || !HasRecord() || rec < 1 || rec > area->rec_count || area->rec_no == rec) return;
   if (!tv::Go(rec)) return;
   at_begin_ = at_end_ = false;
-  if (state_ == DatasetState::kEdit || state_ == DatasetState::kInsert) WriteChangedFields();
+  if (State() == DatasetState::kEdit || State() == DatasetState::kInsert) WriteChangedFields();
 }
 
 void TTzDbf::Resync() {
@@ -326,8 +332,13 @@ int TTzDbf::CursorPrior(TypedRecord& rec) {
 int TTzDbf::CursorInitRecord(TypedRecord& rec) {
   Enter("TziInitRecord");
   if (!ClearRecord()) return LastCode();
-  ReadEngineRecord(rec);
+  if (!have_blank_) {
+    ReadEngineRecord(blank_);
+    have_blank_ = true;
+  }
+  rec = blank_;
   rec.recno = 0;
+  insert_in_engine_ = true;
   return kCursorOk;
 }
 
@@ -342,9 +353,13 @@ int TTzDbf::CursorPostEdit(TypedRecord& rec) {
 }
 
 int TTzDbf::CursorAppend(TypedRecord& rec) {
+  const bool in_engine = insert_in_engine_;
   Enter("TziAppend");
-  if (!ClearRecord()) return LastCode();
-  WriteChangedFields();
+  // Unless the engine's buffers still hold the record, it is set up again.
+  if (!in_engine) {
+    if (!ClearRecord()) return LastCode();
+    WriteChangedFields();
+  }
   if (!Locked(OnALockFailedOnInsert, "Insert", true) || !Append()) return LastCode();
   ReadEngineRecord(rec);
   return kCursorOk;

@@ -117,6 +117,23 @@ class TTzDbf : public RecordDataset {
   [[nodiscard]] bool Find(const std::string& key);
   [[nodiscard]] bool FindExact(const std::string& key);
 
+  // ---- Batches of appends -------------------------------------------------------
+  // Loading many entries (tvdbf append, an import) is one batch: BeginBatch,
+  // then for each entry Insert, the Replace commands of its fields and
+  // AppendRec, then CommitBatch. Each record is written once, complete, and
+  // its keys go into the tags once; the memo file, the table and the index
+  // are flushed to disk by the commit instead of at every memo (see
+  // BeginBatch in dbf/workarea.h). The program's own saves (AppendBlank,
+  // the Replace commands, ReplaceRec, FlushDbf) are not batched. Closing the
+  // table commits an open batch. The table must be open exclusively.
+  [[nodiscard]] bool BeginBatch();
+  [[nodiscard]] bool CommitBatch();
+  bool InBatch() const;
+  // Appends the record being inserted (Insert, then the Replace commands),
+  // which then is the current record in browse state. Without an insert
+  // pending: code 1103. A failed append leaves the inserted values dropped.
+  [[nodiscard]] bool AppendRec();
+
  protected:
   int CursorSetToBegin() override;
   int CursorSetToEnd() override;
@@ -132,8 +149,10 @@ class TTzDbf : public RecordDataset {
 
  private:
   // Selects the work area and sets the OEM flag; a closed component records
-  // 1103 and throws.
-  void Enter(const char* operation);
+  // 1103 and throws. Only the commands that set fields of the record being
+  // inserted keep the engine on it (Keep::kInsert); any other may move it.
+  enum class Keep { kNothing, kInsert };
+  void Enter(const char* operation, Keep keep = Keep::kNothing);
   bool Oem() const { return TableLanguage == TTableLanguage::tlOem; }
   void Notice(const std::string& text) const;
   void Reopen(const std::function<void()>& change);
@@ -161,6 +180,14 @@ class TTzDbf : public RecordDataset {
   // set-to-begin (set-to-end), or a move ran off that end.
   bool at_begin_ = false;
   bool at_end_ = false;
+  // The engine's buffers hold the record being inserted: blanked by
+  // CursorInitRecord and each field set since written by FieldChanged, with
+  // no other command in between. An append then writes them as they are.
+  bool insert_in_engine_ = false;
+  // The open table's blank record as CursorInitRecord reads it (every blank
+  // record reads the same), once it was read.
+  TypedRecord blank_;
+  bool have_blank_ = false;
 };
 
 }  // namespace tv

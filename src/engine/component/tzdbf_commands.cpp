@@ -71,10 +71,44 @@ bool TTzDbf::ReplaceRec() {
   // After a move ran off the first record the engine stands on the next one:
   // the edit belongs to the record the component shows.
   if (at_begin_ || at_end_) PositionEngine();
-  if (state_ == DatasetState::kEdit || state_ == DatasetState::kInsert) WriteChangedFields();
+  if (State() == DatasetState::kEdit || State() == DatasetState::kInsert) WriteChangedFields();
   if (!Locked(OnRLockFailedOnPost, "Post", false) || !tv::Replace()) return false;
   AfterChange();
   Resync();
+  return true;
+}
+
+// ---- Batches of appends ------------------------------------------------------------------
+
+bool TTzDbf::BeginBatch() {
+  Enter("BeginBatch");
+  if (Refuse("BeginBatch")) return false;
+  return tv::BeginBatch();
+}
+
+bool TTzDbf::CommitBatch() {
+  Enter("CommitBatch");
+  return tv::CommitBatch();
+}
+
+bool TTzDbf::InBatch() const {
+  if (area_ == 0) return false;
+  const WorkArea* area = Eng().areas.slots[static_cast<std::size_t>(area_)].get();
+  return area && area->batch;
+}
+
+bool TTzDbf::AppendRec() {
+  Enter("AppendRec");
+  if (Refuse("AppendRec")) return false;
+  if (State() != DatasetState::kInsert) {
+    RaiseError(1103, "No record inserted [" + name_ + ".AppendRec]");
+    return false;
+  }
+  if (AppendInserted() != kCursorOk) {
+    KeepingError([this] { Resync(); });
+    return false;
+  }
+  DropEdit();
   return true;
 }
 
@@ -170,7 +204,7 @@ std::string TTzDbf::ReadMemo(int index) {
 }
 
 void TTzDbf::SetMemoText(int index, const std::string& text) {
-  Enter("CreateBlobStream");
+  Enter("CreateBlobStream", Keep::kInsert);
   const TzField& f = fields_[index];
   // A text that cannot be stored is reported at once: the commit that usually
   // follows would clear the error code and the text would be lost unseen.
@@ -206,28 +240,28 @@ std::int32_t TTzDbf::FieldGetInt(const std::string& name) {
 
 void TTzDbf::ReplaceStr(const std::string& name, const std::string& text) {
   const int index = FieldIndex(name);
-  Enter("ReplaceStr");
+  Enter("ReplaceStr", Keep::kInsert);
   Edit();
   SetFieldText(index, text);
 }
 
 void TTzDbf::ReplaceBool(const std::string& name, bool value) {
   const int index = FieldIndex(name);
-  Enter("ReplaceBool");
+  Enter("ReplaceBool", Keep::kInsert);
   Edit();
   SetFieldBool(index, value);
 }
 
 void TTzDbf::ReplaceInt(const std::string& name, std::int32_t value) {
   const int index = FieldIndex(name);
-  Enter("ReplaceInt");
+  Enter("ReplaceInt", Keep::kInsert);
   Edit();
   SetFieldInt(index, value);
 }
 
 void TTzDbf::ReplaceDate(const std::string& name, const std::string& date) {
   const int index = FieldIndex(name);
-  Enter("ReplaceDate");
+  Enter("ReplaceDate", Keep::kInsert);
   Edit();
   SetFieldText(index, date.substr(0, 10));
 }

@@ -30,6 +30,21 @@ void MarkChanged(WorkArea& area);
 // refreshes the field buffer; raises the GetDbfRecord errors.
 bool ReadRecord(WorkArea& area, std::int32_t n);
 
+// A batch's held records (dbf/batch.cpp). The stored bytes of record n when
+// the batch holds it back, else nullptr.
+unsigned char* HeldRecord(WorkArea& area, std::int32_t n);
+// Holds the record buffer's stored bytes back as record rec_count + 1 (the
+// caller counts it); writes the held records first when they fill the
+// batch's memory.
+bool HoldRecord(WorkArea& area, const unsigned char* stored);
+// Writes the held records into the file, after the memo file's flush to
+// disk. Every command that reads or changes the table's file but through
+// ReadRecord and PutDbfRecord calls this first.
+bool WriteHeldRecords(WorkArea& area);
+// Commits the area's batch (see CommitBatch) and ends it; on a failure the
+// batch stays open.
+bool CommitBatchOn(WorkArea& area);
+
 // Names and command words: ASCII letters upper-cased; blanks and control
 // characters trimmed from both ends.
 inline std::string AsciiUpper(std::string s) {

@@ -126,6 +126,7 @@ bool Pack() {
     area->exclusive = true;
   }
   if (eng.areas.peek.owner == area) eng.areas.peek = PeekCache{};
+  if (!WriteHeldRecords(*area)) return false;
 
   const std::string target = RenameTarget(area->path);
   const std::string temp = target + ".pack";

@@ -33,6 +33,7 @@ bool FieldSpan(const WorkArea& area, int field, const char* op, std::int32_t rec
 bool FillCache(WorkArea& area, std::int32_t record, int field) {
   PeekCache& c = Eng().areas.peek;
   if (c.owner == &area && record >= c.first && record < c.first + c.count) return true;
+  if (!WriteHeldRecords(area)) return false;
   const std::size_t reclen = area.info.record_length;
   std::int32_t per = static_cast<std::int32_t>(std::max<std::size_t>(1, kPeekCacheBytes / reclen));
   std::int32_t n = std::min(per, area.rec_count - record + 1);
@@ -79,6 +80,7 @@ bool Poke(int field, std::int32_t record, const std::string& text) {
   }
   std::string bytes = text.substr(0, len);
   bytes.resize(len, ' ');
+  if (!WriteHeldRecords(*area)) return false;
   if (!area->file.WriteAt(area->info.RecordOffset(record) + at, bytes.data(), len)) {
     RaiseOsError("DBF: " + area->alias + " [Poke(" + std::to_string(field) + "," + std::to_string(record) +
                  ")]");

@@ -56,7 +56,11 @@ bool ReadRecord(WorkArea& area, std::int32_t n) {
     return false;
   }
   area.eof = area.bof = false;
-  ssize_t got = area.file.ReadAt(area.info.RecordOffset(n), area.record.data(), area.record.size());
+  ssize_t got = static_cast<ssize_t>(area.record.size());
+  if (const unsigned char* held = HeldRecord(area, n))
+    std::memcpy(area.record.data(), held, area.record.size());
+  else
+    got = area.file.ReadAt(area.info.RecordOffset(n), area.record.data(), area.record.size());
   if (got != static_cast<ssize_t>(area.record.size())) {
     if (got < 0)
       RaiseOsError("File:  " + area.path + "  [GetDbfRecord]");
@@ -103,13 +107,18 @@ bool PutDbfRecord(std::int32_t n) {
   char* body = reinterpret_cast<char*>(area->record.data()) + 1;
   std::size_t body_len = area->record.size() - 1;
   if (area->oem) AnsiToOemInPlace(body, body_len);
-  bool ok = area->file.WriteAt(area->info.RecordOffset(n), area->record.data(), area->record.size());
-  if (ok) UpdatePeekCache(*area, n, 0, area->record.data(), area->record.size());
-  if (area->oem) OemToAnsiInPlace(body, body_len);
-  if (!ok) {
-    RaiseOsError("File:  " + area->path + " [Replace/Append/PutDbfRecord]");
-    return false;
+  bool ok = true;
+  if (append && area->batch) {
+    ok = HoldRecord(*area, area->record.data());
+  } else if (unsigned char* held = HeldRecord(*area, n)) {
+    std::memcpy(held, area->record.data(), area->record.size());
+  } else {
+    ok = area->file.WriteAt(area->info.RecordOffset(n), area->record.data(), area->record.size());
+    if (ok) UpdatePeekCache(*area, n, 0, area->record.data(), area->record.size());
+    if (!ok) RaiseOsError("File:  " + area->path + " [Replace/Append/PutDbfRecord]");
   }
+  if (area->oem) OemToAnsiInPlace(body, body_len);
+  if (!ok) return false;
   if (append) {
     area->rec_count = n;
     area->change = ChangeState::kAppended;
@@ -117,7 +126,7 @@ bool PutDbfRecord(std::int32_t n) {
     MarkChanged(*area);
   }
   area->rec_no = n;
-  if (Eng().dbf.flush_after_every_write) return FlushDbf();
+  if (Eng().dbf.flush_after_every_write && !area->batch) return FlushDbf();
   return true;
 }
 
@@ -175,7 +184,9 @@ bool SetDeletionFlag(bool deleted, const char* op) {
     return false;
   }
   const unsigned char flag = deleted ? '*' : ' ';
-  if (!area->file.WriteAt(area->info.RecordOffset(area->rec_no), &flag, 1)) {
+  if (unsigned char* held = HeldRecord(*area, area->rec_no)) {
+    held[0] = flag;
+  } else if (!area->file.WriteAt(area->info.RecordOffset(area->rec_no), &flag, 1)) {
     RaiseOsError("File:  " + area->path + " [" + op + "]");
     return false;
   }
@@ -200,6 +211,7 @@ bool FlushDbf() {
   WorkArea* area = RequireTable("FlushDbf");
   if (!area) return false;
   if (area->index && !area->index->Flush()) return false;
+  if (!WriteHeldRecords(*area)) return false;
   if (area->change == ChangeState::kClean) return true;
   // The state stays dirty when the write fails, so that close tries again.
   if (!WriteDbfHeader(area->file, area->info, area->rec_count, area->change == ChangeState::kAppended))

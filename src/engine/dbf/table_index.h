@@ -14,6 +14,8 @@
 //   Replace           OldKeys before the write, NewKeys(false) after it
 //   Append            NewKeys(true) after the write
 //   FlushDbf          Flush, before the table's header
+//   BeginBatch        SetBatch(true)
+//   CommitBatch       Sync, after the table's header; then SetBatch(false)
 //   Pack              Rebuild, after the records are compacted
 //   close             Close
 //
@@ -49,6 +51,12 @@ class TableIndex {
   [[nodiscard]] virtual bool NewKeys(bool appended) = 0;
   // Writes out what the index holds back (blocks, anchors, header).
   [[nodiscard]] virtual bool Flush() = 0;
+  // Flush, then the file's data to disk.
+  [[nodiscard]] virtual bool Sync() = 0;
+  // A batch of appends (BeginBatch, dbf/workarea.h): while on, NewKeys(true)
+  // leaves the file's header to the next Flush and the order's tag to be
+  // put on its entry again by the next move.
+  virtual void SetBatch(bool on) = 0;
   // Writes what is pending and closes the file; the work area then drops it.
   [[nodiscard]] virtual bool Close() = 0;
   // After Pack, when records may have new numbers: rebuilds every tag and

@@ -7,6 +7,9 @@
 //   Use             Open, right after the table (a failure fails the Use)
 //   Pack            Pack, after the records are compacted
 //   Locate          TextLines, on a memo field of the record in the buffer
+//   BeginBatch      SetBatch(true)
+//   a batch's records reach the table      Flush, before them
+//   CommitBatch     Flush, then SetBatch(false)
 //   close           Close
 //
 // A memo whose file could not be opened (or reopened after a pack) stays
@@ -32,6 +35,12 @@ class TableMemo {
   // The memo of the record buffer's field `field` (1-based) as lines, its
   // bytes as stored.
   [[nodiscard]] virtual bool TextLines(int field, std::vector<std::string>& lines) = 0;
+  // A batch of appends (BeginBatch, dbf/workarea.h): while on, new memos
+  // are gathered and written a large piece at a time, none is flushed to
+  // disk by itself, and the header's next-free field waits for Flush.
+  virtual void SetBatch(bool on) = 0;
+  // Writes what the batch holds back and flushes the file to disk.
+  [[nodiscard]] virtual bool Flush() = 0;
 };
 
 }  // namespace tv

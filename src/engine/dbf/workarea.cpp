@@ -18,6 +18,14 @@ namespace {
 bool CloseTable(WorkArea& area) {
   Engine& eng = Eng();
   bool ok = true;
+  // An open batch is committed. Held records that cannot be written leave
+  // the table, so that its header counts only records in the file.
+  if (area.batch && !CommitBatchOn(area)) {
+    area.rec_count -= area.held_count;
+    area.held.clear();
+    area.held_count = 0;
+    ok = false;
+  }
   // What the index or the memo fails to write here is in the error channel;
   // the table closes all the same.
   if (area.index) static_cast<void>(area.index->Close());

@@ -66,6 +66,13 @@ struct WorkArea {
 
   std::unique_ptr<TableMemo> memo;    // set while open when the memo flag is set
   std::unique_ptr<TableIndex> index;  // set while an index is open
+
+  // A batch of appends (BeginBatch .. CommitBatch): the records appended
+  // last, rec_count - held_count + 1 .. rec_count, as stored, wait here
+  // until the memos they refer to are on disk (dbf/batch.cpp).
+  bool batch = false;
+  std::vector<unsigned char> held;
+  std::int32_t held_count = 0;
 };
 
 // Engine-wide table settings and their values in this system.
@@ -143,6 +150,29 @@ bool Replace();
 bool DeleteRec();
 bool RecallRec();
 bool FlushDbf();
+
+// ---- Batches of appends ------------------------------------------------------
+// A batch makes many appends to the current table one commit, the way an
+// import loads entries: between BeginBatch and CommitBatch, Append writes
+// complete records without flushing anything to disk. Memos are gathered
+// and written in large pieces, the new records are held back in memory and
+// written after the memos they refer to are on disk, and each tag's new
+// keys wait, sorted, until the tag is next used (MdxIndex::AddPending).
+// Every other command works as usual during a batch and sees the batch's
+// records (a command that reads the table's file writes the held records
+// first). The table must be open exclusively (else code 225).
+//
+// CommitBatch writes the rest and flushes to disk, in this order: the memo
+// file, the records and the table's header with its record count, the
+// index; then the batch ends. A crash before it returns leaves the table as
+// the last commit left it, possibly with some of the batch's records (each
+// with its memo). A commit that fails leaves the batch open; closing the
+// table commits it, and drops from the table the held records that still
+// cannot be written (their keys may stay in the index until the next pack
+// or reindex, as those of a failed append do).
+bool BeginBatch();
+bool CommitBatch();
+bool InBatch();
 
 // ---- Navigation --------------------------------------------------------------
 bool GoTop();

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "util/invariant.h"
+
 namespace tv {
 
 void BlockCache::Allocate() {
@@ -80,6 +82,7 @@ std::vector<std::uint32_t> BlockCache::DirtyPages() const {
   for (std::size_t slot = 0; slot < page_.size() && pages.size() < dirty_count_; ++slot) {
     if (dirty_[slot]) pages.push_back(page_[slot]);
   }
+  TV_INVARIANT(pages.size() == dirty_count_, "the dirty count is the number of dirty slots");
   std::sort(pages.begin(), pages.end());
   return pages;
 }
@@ -155,6 +158,7 @@ std::uint32_t BlockCache::TakeSlot() {
       used_[slot] = 0;
       continue;
     }
+    TV_INVARIANT(!dirty_[slot] && count_ > 0, "only a clean block is given up for another");
     Unmap(Probe(page_[slot]));
     --count_;
     return slot;

@@ -27,6 +27,7 @@
 
 #include "errors/errors.h"
 #include "index/mdx_index.h"
+#include "util/invariant.h"
 
 namespace tv {
 
@@ -103,6 +104,39 @@ std::string FitKey(const Tag& tag, const std::string& key) {
   return k;
 }
 
+// ---- Invariants (util/invariant.h) ----
+
+// A node as a split leaves it: at least one entry, at most the tag's maximum.
+[[maybe_unused]] bool Fits(const Tag& tag, const Wide& w) {
+  const std::size_t entries = w.items.size() - (w.leaf || w.items.empty() ? 0 : 1);
+  return entries >= 1 && entries <= static_cast<std::size_t>(tag.max_keys);
+}
+
+// Whether the keys of items [from, to) ascend in the tag's order (equal keys
+// allowed), leaving out the item at `skip`.
+[[maybe_unused]] bool Ascending(const Tag& tag, const std::vector<Child>& items, std::size_t from,
+                                std::size_t to, std::size_t skip = static_cast<std::size_t>(-1)) {
+  const std::string* previous = nullptr;
+  for (std::size_t i = from; i < to; ++i) {
+    if (i == skip || !items[i].keyed) continue;
+    const std::string& key = items[i].key;
+    if (previous && tag.Compare(reinterpret_cast<const unsigned char*>(previous->data()),
+                                reinterpret_cast<const unsigned char*>(key.data())) > 0)
+      return false;
+    previous = &key;
+  }
+  return true;
+}
+
+// A leaf that held its keys in order (the new key at `ins` left out) holds
+// them in order with the new key, split at `cut`: the new key went where the
+// search put it, and the halves divide the keys at one point.
+[[maybe_unused]] bool SplitInOrder(const Tag& tag, const Wide& w, std::size_t ins, std::size_t cut) {
+  if (!Ascending(tag, w.items, 0, w.items.size(), ins)) return true;  // the file's node was not in order
+  return Ascending(tag, w.items, 0, cut) && Ascending(tag, w.items, cut, w.items.size()) &&
+         Ascending(tag, w.items, cut - 1, cut + 1);
+}
+
 }  // namespace
 
 // A node's largest key changed: the first ancestor that holds a key for the
@@ -133,6 +167,7 @@ bool MdxIndex::AppendIndex(Tag& tag, std::uint32_t recno) {
 }
 
 bool MdxIndex::InsertKey(Tag& tag, const std::string& key_in, std::uint32_t recno) {
+  if (tag.pending && !Settle(tag)) return false;
   try {
     std::string key = FitKey(tag, key_in);
     if (!Descend(tag, key)) return false;
@@ -180,6 +215,9 @@ bool MdxIndex::InsertAt(Tag& tag, const std::string& key, std::uint32_t recno) {
     Wide lower{w.leaf,
                std::vector<Child>(w.items.begin(), w.items.begin() + static_cast<std::ptrdiff_t>(cut))};
     Wide upper{w.leaf, std::vector<Child>(w.items.begin() + static_cast<std::ptrdiff_t>(cut), w.items.end())};
+    TV_INVARIANT(Fits(tag, lower) && Fits(tag, upper), "a split leaves both halves within a node's room");
+    TV_INVARIANT(!w.leaf || SplitInOrder(tag, w, ins, cut),
+                 "a split of an ordered leaf leaves both halves in order");
     std::string lower_largest = lower.items.back().key;
     Block fresh;
     Pack(tag, upper, fresh);
@@ -220,6 +258,7 @@ bool MdxIndex::InsertAt(Tag& tag, const std::string& key, std::uint32_t recno) {
 }
 
 RemoveResult MdxIndex::RemoveKey(Tag& tag, const std::string& key_in, std::uint32_t recno) {
+  if (tag.pending && !Settle(tag)) return RemoveResult::kError;
   try {
     bool found = false;
     Step step = SeekRecord(tag, FitKey(tag, key_in), recno, found);

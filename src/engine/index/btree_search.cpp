@@ -16,6 +16,7 @@
 
 #include "errors/errors.h"
 #include "index/mdx_index.h"
+#include "util/invariant.h"
 
 namespace tv {
 
@@ -34,6 +35,28 @@ const unsigned char* Bytes(const std::string& s) {
 }
 
 }  // namespace
+
+// The path as every step leaves it: owned by the tag, from its root down,
+// each position inside its node, each level below the node its parent's
+// position points at, a leaf at the bottom, no page twice.
+bool MdxIndex::PathConsistent(Tag& tag) {
+  PathStack& ps = file_.path_stack();
+  if (ps.levels.empty()) return true;
+  if (ps.owner != tag.number || ps.levels.front().page != tag.Root()) return false;
+  for (std::size_t i = 0; i < ps.levels.size(); ++i) {
+    PathLevel& level = ps.levels[i];
+    NodeView view = tag.View(level.node);
+    const int n = view.Count();
+    if (n > tag.max_keys || level.pos < 0 || level.pos > n) return false;
+    for (std::size_t j = 0; j < i; ++j)
+      if (ps.levels[j].page == level.page) return false;
+    const bool last = i + 1 == ps.levels.size();
+    if (last != view.IsLeaf()) return false;
+    if (!last && (level.pos < n ? view.Pointer(level.pos) : view.Final()) != ps.levels[i + 1].page)
+      return false;
+  }
+  return true;
+}
 
 bool MdxIndex::Corrupted(Tag& tag, const char* operation) {
   RaiseError(222, "Index file corrupted. " + tag.where + " [" + operation + "]");
@@ -93,6 +116,7 @@ bool MdxIndex::Descend(Tag& tag, const std::string& key) {
     level.pos = lo;
     if (view.IsLeaf()) {
       ps.levels.resize(depth + 1);
+      TV_INVARIANT(PathConsistent(tag), "a descent leaves the path from the root to a leaf");
       return true;
     }
     page = lo < view.Count() ? view.Pointer(lo) : view.Final();
@@ -109,6 +133,7 @@ bool MdxIndex::DescendEdge(Tag& tag, std::uint32_t page, bool left) {
     int n = view.Count();
     if (view.IsLeaf()) {
       level.pos = left || n == 0 ? 0 : n - 1;
+      TV_INVARIANT(PathConsistent(tag), "a descent leaves the path from the root to a leaf");
       return true;
     }
     level.pos = left ? 0 : n;
@@ -119,6 +144,7 @@ bool MdxIndex::DescendEdge(Tag& tag, std::uint32_t page, bool left) {
 Step MdxIndex::TakeEntry(Tag& tag) {
   PathLevel& leaf = file_.path_stack().levels.back();
   NodeView view = tag.View(leaf.node);
+  TV_INVARIANT(PathConsistent(tag) && leaf.pos < view.Count(), "a step ends on an entry of the path's leaf");
   tag.current_key.assign(reinterpret_cast<const char*>(view.Key(leaf.pos)),
                          static_cast<std::size_t>(tag.key_length));
   tag.current_recno = view.Pointer(leaf.pos);
@@ -172,6 +198,7 @@ Step MdxIndex::StepFrom(Tag& tag, bool forward) {
 
 Step MdxIndex::Seek(Tag& tag, const std::string& key_in, bool& found) {
   found = false;
+  if (tag.pending && !Settle(tag)) return Step::kError;
   if (tag.HiddenEmpty()) {
     SetEnds(tag, true, true);
     return Step::kEnd;
@@ -213,6 +240,7 @@ Step MdxIndex::SettleOnLeaf(Tag& tag, bool forward) {
 }
 
 Step MdxIndex::First(Tag& tag) {
+  if (tag.pending && !Settle(tag)) return Step::kError;
   if (tag.HiddenEmpty()) {
     SetEnds(tag, true, true);
     return Step::kEnd;
@@ -223,6 +251,7 @@ Step MdxIndex::First(Tag& tag) {
 }
 
 Step MdxIndex::Last(Tag& tag) {
+  if (tag.pending && !Settle(tag)) return Step::kError;
   if (tag.HiddenEmpty()) {
     SetEnds(tag, true, true);
     return Step::kEnd;
@@ -244,6 +273,7 @@ Step MdxIndex::Reposition(Tag& tag, const char* operation) {
 }
 
 Step MdxIndex::Next(Tag& tag) {
+  if (tag.pending && !Settle(tag)) return Step::kError;
   if (tag.HiddenEmpty()) {
     SetEnds(tag, true, true);
     return Step::kEnd;
@@ -260,6 +290,7 @@ Step MdxIndex::Next(Tag& tag) {
 }
 
 Step MdxIndex::Prior(Tag& tag) {
+  if (tag.pending && !Settle(tag)) return Step::kError;
   if (tag.HiddenEmpty()) {
     SetEnds(tag, true, true);
     return Step::kEnd;
@@ -318,6 +349,7 @@ struct Walk {
 }  // namespace
 
 bool MdxIndex::CheckTag(Tag& tag, std::uint64_t& entries) {
+  if (tag.pending && !Settle(tag)) return false;
   Walk walk{file_, tag, {}, {}, 0, false};
   file_.path_stack().Clear();
   bool ok = walk.Visit(tag.Root(), 0, true);

@@ -7,6 +7,7 @@
 //   Skip(+n)        Next            Next             (after-last at the end)
 //   Skip(-n)        Prior           Prior            (before-first at the start)
 //   Append          NewKeys(true)   AppendNewKey     (AppendIndex per tag, rollback)
+//                                   HoldNewKeys      in a batch: AddPending per tag
 //   Replace before  OldKeys         SyncIndex, remember each tag's key
 //   Replace after   NewKeys(false)  CompareKeys      (RemoveKey + InsertKey)
 //   Pack            Rebuild         Reindex
@@ -108,6 +109,32 @@ bool AppendNewKey(WorkArea& area, IndexArea& ix) {
   if (!ix.index.file().WriteHeader()) return false;
   Reposition(area, ix);
   return true;
+}
+
+// In a batch: every tag's key of the new record waits with the tag's
+// pending keys (MdxIndex::AddPending); a key that cannot be worked out adds
+// none. The next move puts the order's tag on the record's entry (Align).
+bool HoldNewKeys(WorkArea& area, IndexArea& ix) {
+  const auto recno = static_cast<std::uint32_t>(area.rec_no);
+  const int count = ix.index.TagCount();
+  std::vector<std::string>& keys = ix.new_keys;
+  std::vector<bool>& ins = ix.new_in;
+  keys.resize(static_cast<std::size_t>(count));
+  ins.assign(static_cast<std::size_t>(count), false);
+  for (int n = 1; n <= count; ++n) {
+    bool in = true;
+    if (!RecordKey(ix, *ix.index.GetTag(n), keys[static_cast<std::size_t>(n - 1)], in)) return false;
+    ins[static_cast<std::size_t>(n - 1)] = in;
+  }
+  bool ok = true;
+  for (int n = 1; n <= count && ok; ++n) {
+    if (!ins[static_cast<std::size_t>(n - 1)]) continue;
+    Tag& tag = *ix.index.GetTag(n);
+    if (tag.has_for) tag.SetForHasKeys(true);
+    ok = ix.index.AddPending(tag, keys[static_cast<std::size_t>(n - 1)], recno);
+  }
+  if (Tag* tag = CurrentTagOf(ix)) tag->before_first = tag->after_last = true;
+  return ok;
 }
 
 // CompareKeys: every tag whose key (or FOR result) changed moves the entry.
@@ -227,11 +254,20 @@ bool IndexArea::OldKeys() {
 }
 
 bool IndexArea::NewKeys(bool appended) {
-  return appended ? AppendNewKey(table, *this) : CompareKeys(table, *this);
+  if (!appended) return CompareKeys(table, *this);
+  return table.batch ? HoldNewKeys(table, *this) : AppendNewKey(table, *this);
 }
 
 bool IndexArea::Flush() {
   return index.Flush();
+}
+
+bool IndexArea::Sync() {
+  return index.Sync();
+}
+
+void IndexArea::SetBatch(bool on) {
+  index.file().HoldHeader(on);
 }
 
 bool IndexArea::Close() {

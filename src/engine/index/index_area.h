@@ -30,6 +30,8 @@ struct IndexArea final : TableIndex {
   [[nodiscard]] bool OldKeys() override;
   [[nodiscard]] bool NewKeys(bool appended) override;
   [[nodiscard]] bool Flush() override;
+  [[nodiscard]] bool Sync() override;
+  void SetBatch(bool on) override;
   [[nodiscard]] bool Close() override;
   [[nodiscard]] bool Rebuild() override;
 
@@ -43,6 +45,9 @@ struct IndexArea final : TableIndex {
   // record passed the tag's FOR condition (then it has an entry).
   std::vector<std::string> old_keys;
   std::vector<bool> old_in;
+  // Batch upkeep: every tag's key of the new record, kept between appends.
+  std::vector<std::string> new_keys;
+  std::vector<bool> new_in;
 };
 
 // The area's open index, or nullptr. Every index of a work area is an

@@ -160,6 +160,7 @@ bool CheckIndex(std::vector<std::string>& problems) {
     RaiseNotOpen(area, "CheckIndex");
     return false;
   }
+  if (!ix->index.SettleAll()) return false;
   const std::int32_t rec_no = area->rec_no;
   const bool eof = area->eof, bof = area->bof;
   ix->index.file().path_stack().Clear();

@@ -100,6 +100,7 @@ bool OpenIndexOn(WorkArea& area, const std::string& path) {
   if (!ix->index.Open(path)) return false;
   ix->path = ix->index.file().path();
   ix->order = ix->index.TagCount() > 0 ? 1 : 0;
+  if (area.batch) ix->SetBatch(true);
   area.index = std::move(ix);
   if (area.rec_count <= 0) return true;
   // On the first visible record in the new order (the table's own move).

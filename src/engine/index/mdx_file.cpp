@@ -27,6 +27,7 @@
 
 #include "engine.h"
 #include "errors/errors.h"
+#include "util/invariant.h"
 
 namespace tv {
 
@@ -160,10 +161,23 @@ bool MdxFile::Flush() {
     RaiseOsError("Error writing index file: " + path() + " [Flush]");
     return false;
   }
-  return WriteHeader();
+  return WriteChangedHeader();
+}
+
+bool MdxFile::Sync() {
+  if (!Flush()) return false;
+  if (!file_.Sync()) {
+    RaiseOsError("Error writing index file: " + path() + " [Flush]");
+    return false;
+  }
+  return true;
 }
 
 bool MdxFile::WriteHeader() {
+  return hold_header_ || WriteChangedHeader();
+}
+
+bool MdxFile::WriteChangedHeader() {
   if (!header_changed_) return true;
   if (!SyncGrowth() || !file_.WriteAt(0, header_.data(), kHeaderSize)) {
     RaiseOsError("Error writing index file: " + path() + " [WriteHeader]");
@@ -304,7 +318,9 @@ bool MdxFile::WriteThrough(std::uint32_t page, const unsigned char* data, std::s
 }
 
 bool MdxFile::MakeRoom() {
-  return cache_.dirty() < std::max<std::size_t>(1, cache_.capacity() / 2) || WriteBack();
+  if (cache_.dirty() >= std::max<std::size_t>(1, cache_.capacity() / 2) && !WriteBack()) return false;
+  TV_INVARIANT(cache_.dirty() < cache_.capacity(), "a new block finds a clean slot in the cache");
+  return true;
 }
 
 bool MdxFile::WriteBack() {

@@ -74,9 +74,15 @@ class MdxFile {
   // Writes the unwritten blocks, then the header when it changed. Errors go
   // to the error channel; blocks not written stay to be written again.
   bool Flush();
+  // Flushes, then writes the file's data to disk.
+  bool Sync();
 
-  // Writes the header at offset 0 when it is marked changed.
+  // Writes the header at offset 0 when it is marked changed (while the header
+  // is held, Flush writes it).
   bool WriteHeader();
+  // A batch of appends holds the header back instead of writing it at every
+  // change.
+  void HoldHeader(bool on) { hold_header_ = on; }
 
   // SeekAndRead / SeekAndWrite: a node at a page. `where` names the path and
   // tag for messages. A page that is not a block inside the file is a
@@ -137,8 +143,12 @@ class MdxFile {
   bool SyncGrowth();
 
   File file_;
+  // Writes the header at offset 0 when it is marked changed, held or not.
+  bool WriteChangedHeader();
+
   std::array<unsigned char, mdx::kHeaderSize> header_{};
   bool header_changed_ = false;
+  bool hold_header_ = false;
   std::uint64_t size_ = 0;
   std::uint64_t durable_size_ = 0;  // the length at the last flush to disk or at the open
   PathStack path_;

@@ -120,7 +120,8 @@ bool MdxIndex::Create(const std::string& path, const std::string& table_name) {
 
 bool MdxIndex::Close() {
   if (!file_.IsOpen()) return true;
-  bool ok = WriteChangedAnchors();
+  bool ok = SettleAll();
+  if (!WriteChangedAnchors()) ok = false;
   if (!file_.Close()) ok = false;
   tags_.clear();
   return ok;
@@ -128,8 +129,14 @@ bool MdxIndex::Close() {
 
 bool MdxIndex::Flush() {
   if (!file_.IsOpen()) return true;
-  bool ok = WriteChangedAnchors();
+  bool ok = SettleAll();
+  if (!WriteChangedAnchors()) ok = false;
   return file_.Flush() && ok;
+}
+
+bool MdxIndex::Sync() {
+  if (!file_.IsOpen()) return true;
+  return SettleAll() && WriteChangedAnchors() && file_.Sync();
 }
 
 bool MdxIndex::WriteChangedAnchors() {

@@ -62,6 +62,8 @@ class MdxIndex {
   bool Close();
   // Writes changed anchors and every unwritten block to the file.
   bool Flush();
+  // Flush, then the file's data to disk.
+  bool Sync();
   bool IsOpen() const { return file_.IsOpen(); }
 
   int TagCount() const { return static_cast<int>(tags_.size()); }
@@ -97,6 +99,19 @@ class MdxIndex {
   // left as dead space.
   RemoveResult RemoveKey(Tag& tag, const std::string& key, std::uint32_t recno);
 
+  // A batch of appends: the key of a new record `recno` waits with the
+  // tag's pending keys, sorted (spilled to a temporary file past
+  // kPendingMemory), instead of going into the tree at once. Every other
+  // operation on the tag, and Flush, Sync and Close, first settles them:
+  // into an empty tree they are written bottom-up, into any other tree
+  // inserted in key order. Each key goes into the tree once, either way, and
+  // the tag holds the entries in the order that inserting each key as its
+  // record was appended (InsertKey) would have left.
+  bool AddPending(Tag& tag, const std::string& key, std::uint32_t recno);
+  bool Settle(Tag& tag);
+  bool SettleAll();
+  static constexpr std::size_t kPendingMemory = 16u << 20;
+
   // GetNode: makes the node at `page` the tag's next level on the path.
   bool GetNode(Tag& tag, std::uint32_t page);
   bool WriteAnchor(Tag& tag);
@@ -117,8 +132,11 @@ class MdxIndex {
   Step TakeEntry(Tag& tag);
   void SetEnds(Tag& tag, bool before_first, bool after_last);
   bool Corrupted(Tag& tag, const char* operation);
+  bool PathConsistent(Tag& tag);
   bool PropagateLargest(Tag& tag, int level, const std::string& key);
   bool InsertAt(Tag& tag, const std::string& key, std::uint32_t recno);
+  // The sorted pending keys of a tag whose tree is empty, as its new tree.
+  bool BuildPending(Tag& tag, KeySorter& pending);
   bool UnlinkChild(Tag& tag, int level);
 
   KeySource& keys_;

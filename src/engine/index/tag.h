@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "index/key_sorter.h"
 #include "index/key_source.h"
 #include "index/keys.h"
 #include "index/mdx_file.h"
@@ -62,6 +63,9 @@ struct Tag {
   std::uint32_t current_recno = 0;
   bool before_first = true;
   bool after_last = true;
+
+  // A batch's keys not yet in the tree (MdxIndex::AddPending), or none.
+  std::unique_ptr<KeySorter> pending;
 
   std::uint32_t Root() const { return GetLe32(anchor.data() + mdx::kAncRoot); }
   void SetRoot(std::uint32_t page) {

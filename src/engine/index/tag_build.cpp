@@ -1,5 +1,7 @@
 // Building one tag: every record's key is collected, sorted, and written
-// bottom-up into nodes, then the anchor node is appended after the root.
+// bottom-up into nodes, then the anchor node is appended after the root. A
+// batch's pending keys are settled here too: bottom-up into an empty tree,
+// else one by one in key order.
 //
 // Node (1024 bytes):
 //   OFFSET  SIZE  CONTENT
@@ -144,6 +146,7 @@ bool MdxIndex::AddTag(const TagDef& def, const BuildOptions& options) {
     return false;
   }
   // Tags open before the build are closed; the index is reopened afterwards.
+  if (!SettleAll()) return false;
   for (auto& open : tags_) {
     if (open->anchor_changed) WriteAnchor(*open);
   }
@@ -240,6 +243,87 @@ bool MdxIndex::AddTag(const TagDef& def, const BuildOptions& options) {
     RaiseError(217, " for allocating reindex stack [MakeIndex]");
     return false;
   }
+}
+
+bool MdxIndex::AddPending(Tag& tag, const std::string& key, std::uint32_t recno) {
+  try {
+    if (!tag.pending)
+      tag.pending = std::make_unique<KeySorter>(tag.key_length, tag.type, tag.descending, kPendingMemory);
+    const auto length = static_cast<std::size_t>(tag.key_length);
+    if (key.size() == length)
+      return tag.pending->Add(reinterpret_cast<const unsigned char*>(key.data()), recno);
+    std::string fitted = key.substr(0, length);
+    fitted.resize(length, '\0');
+    return tag.pending->Add(reinterpret_cast<const unsigned char*>(fitted.data()), recno);
+  } catch (const std::bad_alloc&) {
+    RaiseError(217, " [AppendIndex]");
+    return false;
+  }
+}
+
+bool MdxIndex::Settle(Tag& tag) {
+  if (!tag.pending) return true;
+  // Taken off the tag first: the insertions below must not settle again,
+  // and keys that fail to go in are not tried twice.
+  const std::unique_ptr<KeySorter> pending = std::move(tag.pending);
+  try {
+    Block root;
+    if (!file_.SeekAndRead(tag.Root(), root, tag.where)) return false;
+    NodeView view = tag.View(root);
+    if (view.IsLeaf() && view.Count() == 0) return BuildPending(tag, *pending);
+    std::string key(static_cast<std::size_t>(tag.key_length), '\0');
+    return pending->Drain([&](const unsigned char* k, std::uint32_t recno) {
+      key.assign(reinterpret_cast<const char*>(k), key.size());
+      return InsertKey(tag, key, recno);
+    });
+  } catch (const std::bad_alloc&) {
+    file_.path_stack().Clear();
+    RaiseError(217, " [AppendIndex]");
+    return false;
+  }
+}
+
+bool MdxIndex::SettleAll() {
+  bool ok = true;
+  for (auto& tag : tags_) {
+    if (tag->pending && !Settle(*tag)) ok = false;
+  }
+  return ok;
+}
+
+// The tree is the one the insertions would have grown, entry for entry:
+// InsertKey puts a key in front of the keys equal to it, so equal keys end in
+// descending record order (the sorter hands them out ascending), and a
+// unique tag keeps the first record of a key.
+bool MdxIndex::BuildPending(Tag& tag, KeySorter& pending) {
+  TreeBuilder builder(file_, tag);
+  std::string key;  // of the records in `equal`
+  std::vector<std::uint32_t> equal;
+  auto add_equal = [&] {
+    for (auto r = equal.rbegin(); r != equal.rend(); ++r) {
+      if (!builder.Add(reinterpret_cast<const unsigned char*>(key.data()), *r)) return false;
+    }
+    equal.clear();
+    return true;
+  };
+  bool ok = pending.Drain([&](const unsigned char* k, std::uint32_t recno) {
+    if (!equal.empty() && tag.Compare(reinterpret_cast<const unsigned char*>(key.data()), k) == 0) {
+      if (!tag.unique) equal.push_back(recno);
+      return true;
+    }
+    if (!add_equal()) return false;
+    key.assign(reinterpret_cast<const char*>(k), static_cast<std::size_t>(tag.key_length));
+    equal.push_back(recno);
+    return true;
+  });
+  std::uint32_t root = 0;
+  if (!ok || !add_equal() || !builder.Finish(root)) return false;
+  // The old empty root is left as dead space.
+  file_.path_stack().Clear();
+  tag.SetRoot(root);
+  tag.before_first = tag.after_last = true;
+  file_.SetLastBlockMarker(root + 1);
+  return file_.WriteHeader();
 }
 
 }  // namespace tv

@@ -127,12 +127,14 @@ bool WorkAreaKeySource::GoRecord(std::uint32_t recno) {
 // ordinary read then reports what went wrong.
 bool WorkAreaKeySource::ReadAhead(std::uint32_t recno) {
   WorkArea* area = AreaAt(area_);
+  // A batch's held records are not in the file yet: GetDbfRecord reads them.
+  const std::int32_t in_file = area != nullptr ? area->rec_count - area->held_count : 0;
   if (area == nullptr || area->record.empty() || recno < 1 ||
-      recno > static_cast<std::uint32_t>(std::max<std::int32_t>(area->rec_count, 0)))
+      recno > static_cast<std::uint32_t>(std::max<std::int32_t>(in_file, 0)))
     return false;
   const std::size_t size = area->record.size();
   if (recno < first_ || recno - first_ >= count_) {
-    const std::size_t left = static_cast<std::size_t>(area->rec_count) - recno + 1;
+    const std::size_t left = static_cast<std::size_t>(in_file) - recno + 1;
     const std::size_t want = std::min(left, std::max<std::size_t>(1, read_ahead_bytes_ / size));
     chunk_.resize(want * size);
     count_ = 0;

@@ -25,6 +25,8 @@ struct MemoArea final : TableMemo {
   [[nodiscard]] bool Close() override;
   [[nodiscard]] bool Pack() override;  // memo/memopack.cpp
   [[nodiscard]] bool TextLines(int field, std::vector<std::string>& lines) override;
+  void SetBatch(bool on) override { file.SetBatch(on); }
+  [[nodiscard]] bool Flush() override { return file.Flush("FlushMemofile"); }
 
   WorkArea& table;
   MemoFile file;

@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include "errors/errors.h"
@@ -186,6 +187,8 @@ bool MemoFile::Open(const std::string& path, unsigned char table_version, bool e
   path_ = path;
   own_ = exclusive;
   size_ = -1;
+  gathered_.clear();
+  next_free_owed_ = unsynced_ = false;
   file_.SetReadAhead(own_);
   version_ = table_version;
   kind_ = MemoKindForVersion(table_version);
@@ -212,9 +215,58 @@ bool MemoFile::Open(const std::string& path, unsigned char table_version, bool e
 
 bool MemoFile::Close() {
   if (!file_.IsOpen()) return true;
+  const bool ok = WriteGathered() && (!next_free_owed_ || WriteNextFree());
+  if (!ok) RaiseOsError(path_ + " [CloseMemofile]");
   file_.Close();  // close(2) of a regular file reports nothing we could act on
   size_ = -1;
+  gathered_.clear();
+  next_free_owed_ = unsynced_ = false;
+  return ok;
+}
+
+bool MemoFile::Flush(const char* operation) {
+  if (!file_.IsOpen()) return true;
+  if (!WriteGathered() || (next_free_owed_ && !WriteNextFree()) || (unsynced_ && !file_.Sync())) {
+    RaiseOsError(path_ + " [" + operation + "]");
+    return false;
+  }
+  unsynced_ = false;
   return true;
+}
+
+bool MemoFile::WriteGathered() {
+  if (gathered_.empty()) return true;
+  if (!file_.WriteAt(gathered_at_, gathered_.data(), gathered_.size())) return false;
+  gathered_.clear();
+  return true;
+}
+
+ssize_t MemoFile::ReadAt(std::uint64_t offset, void* buffer, std::size_t n) const {
+  if (gathered_.empty() || offset + n <= gathered_at_) return file_.ReadAt(offset, buffer, n);
+  auto* out = static_cast<unsigned char*>(buffer);
+  std::size_t done = 0;
+  if (offset < gathered_at_) {
+    const auto below = static_cast<std::size_t>(gathered_at_ - offset);
+    const ssize_t got = file_.ReadAt(offset, out, below);
+    if (got < static_cast<ssize_t>(below)) return got;
+    done = below;
+  }
+  const std::uint64_t from = offset + done - gathered_at_;
+  if (from < gathered_.size()) {
+    const std::size_t take =
+        std::min<std::size_t>(n - done, gathered_.size() - static_cast<std::size_t>(from));
+    std::memcpy(out + done, gathered_.data() + from, take);
+    done += take;
+  }
+  return static_cast<ssize_t>(done);
+}
+
+bool MemoFile::ReadExactAt(std::uint64_t offset, void* buffer, std::size_t n) const {
+  if (gathered_.empty()) return file_.ReadExactAt(offset, buffer, n);
+  const ssize_t got = ReadAt(offset, buffer, n);
+  if (got == static_cast<ssize_t>(n)) return true;
+  if (got >= 0) errno = 0;
+  return false;
 }
 
 std::int64_t MemoFile::Size() const {
@@ -225,6 +277,24 @@ std::int64_t MemoFile::Size() const {
 }
 
 bool MemoFile::WriteAt(std::uint64_t offset, const void* data, std::size_t n) {
+  if (batch_) unsynced_ = true;
+  if (batch_ && own_) {
+    const std::uint64_t end = gathered_at_ + gathered_.size();
+    const bool continues = gathered_.empty() ? size_ >= 0 && offset == static_cast<std::uint64_t>(size_)
+                                             : offset >= gathered_at_ && offset <= end;
+    if (continues) {
+      if (gathered_.empty()) gathered_at_ = offset;
+      if (gathered_.capacity() == 0) gathered_.reserve(kGatherBytes + kMemoChunk + 8);
+      const auto at = static_cast<std::size_t>(offset - gathered_at_);
+      const auto* bytes = static_cast<const unsigned char*>(data);
+      const std::size_t over = std::min(n, gathered_.size() - at);  // bytes already gathered, rewritten
+      std::memcpy(gathered_.data() + at, bytes, over);
+      gathered_.insert(gathered_.end(), bytes + over, bytes + n);
+      size_ = std::max<std::int64_t>(size_, static_cast<std::int64_t>(offset + n));
+      return gathered_.size() < kGatherBytes || WriteGathered();
+    }
+    if (!WriteGathered()) return false;
+  }
   if (!file_.WriteAt(offset, data, n)) {
     size_ = -1;  // part of it may have been written
     return false;
@@ -279,6 +349,18 @@ bool MemoFile::Locate(std::uint64_t block, std::int64_t record, const char* oper
 }
 
 bool MemoFile::UpdateNextFree(const char* operation) {
+  if (batch_) {
+    next_free_owed_ = true;
+    return true;
+  }
+  if (!WriteNextFree()) {
+    RaiseOsError(path_ + " [" + operation + "]");
+    return false;
+  }
+  return true;
+}
+
+bool MemoFile::WriteNextFree() {
   std::int64_t size = Size();
   unsigned char field[4];
   std::uint32_t blocks = BlocksCovered(size, block_size_);
@@ -286,10 +368,8 @@ bool MemoFile::UpdateNextFree(const char* operation) {
     PutBe32(field, blocks);
   else
     PutLe32(field, blocks);
-  if (size < 0 || !WriteAt(0, field, sizeof field)) {
-    RaiseOsError(path_ + " [" + operation + "]");
-    return false;
-  }
+  if (size < 0 || !WriteAt(0, field, sizeof field)) return false;
+  next_free_owed_ = false;
   return true;
 }
 

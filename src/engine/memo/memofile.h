@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "io/file.h"
 
@@ -55,6 +56,14 @@ struct MemoLocation {
 // go through the file's read-ahead (io/file.h): a scan in record order reads
 // the memos a few large pieces at a time, a single memo is read with its
 // block header in one read.
+//
+// In a batch of appends (SetBatch) on a file opened exclusively, writes at
+// the end of the file are gathered in memory and written once a piece of
+// kGatherBytes is complete; reads see the gathered bytes. The next-free
+// field is then written, and the file flushed to disk, only by Flush, which
+// the table calls before its held records go out (dbf/batch.cpp). A write
+// into the gathered bytes changes them there; writes elsewhere go out at
+// once, after what was gathered.
 class MemoFile {
  public:
   // Opens the memo file of a table whose version byte is `table_version`.
@@ -62,7 +71,8 @@ class MemoFile {
   // system's code; a header too short to hold its block size gives code 30.
   bool Open(const std::string& path, unsigned char table_version, bool exclusive, bool read_only = false,
             const char* operation = "USE");
-  // Failure: path + " [CloseMemofile]".
+  // Writes what a batch gathered and the next-free field it held back (not
+  // flushed to disk). Failure: path + " [CloseMemofile]".
   bool Close();
 
   bool IsOpen() const { return file_.IsOpen(); }
@@ -74,15 +84,21 @@ class MemoFile {
   std::int64_t Size() const;
 
   // As File's.
-  ssize_t ReadAt(std::uint64_t offset, void* buffer, std::size_t n) const {
-    return file_.ReadAt(offset, buffer, n);
-  }
-  bool ReadExactAt(std::uint64_t offset, void* buffer, std::size_t n) const {
-    return file_.ReadExactAt(offset, buffer, n);
-  }
+  ssize_t ReadAt(std::uint64_t offset, void* buffer, std::size_t n) const;
+  bool ReadExactAt(std::uint64_t offset, void* buffer, std::size_t n) const;
   bool WriteAt(std::uint64_t offset, const void* data, std::size_t n);
   // Writes the file's data to disk.
   bool Sync() { return file_.Sync(); }
+
+  // A batch of appends: on, writes at the end are gathered and the next-free
+  // field waits for Flush; off, as before (what is gathered waits for Flush
+  // or Close). Kept across Open and Close.
+  void SetBatch(bool on) { batch_ = on; }
+  bool InBatch() const { return batch_; }
+  // Writes what is gathered and the held-back next-free field, and flushes
+  // the file to disk when anything was written since the last flush.
+  // Failure: path + " [" + operation + "]"; what was gathered stays.
+  bool Flush(const char* operation);
 
   // Checks block `block` and reads its block header. Block 0 is an empty memo
   // (length 0). A block at or past the end of the file, or a stored length
@@ -93,10 +109,17 @@ class MemoFile {
               bool pack_message = false);
 
   // Sets the header's next-free-block field to the number of blocks the file
-  // covers. Failure: path + " [" + operation + "]".
+  // covers (in a batch: at the next Flush). Failure: path + " [" + operation + "]".
   bool UpdateNextFree(const char* operation);
 
+  // A batch's gathered bytes go out in pieces of this size.
+  static constexpr std::size_t kGatherBytes = 1u << 20;
+
  private:
+  // Writes the gathered bytes; they stay gathered when the write fails.
+  bool WriteGathered();
+  bool WriteNextFree();
+
   File file_;
   std::string path_;
   MemoKind kind_ = MemoKind::kDbase4;
@@ -104,6 +127,11 @@ class MemoFile {
   std::uint32_t block_size_ = kMemoBlockSize;
   bool own_ = false;                // opened exclusively: nobody else changes it
   mutable std::int64_t size_ = -1;  // the size while own_, -1 when not known
+  bool batch_ = false;
+  std::vector<unsigned char> gathered_;  // the file's bytes [gathered_at_, size_) in a batch
+  std::uint64_t gathered_at_ = 0;
+  bool next_free_owed_ = false;  // the next-free field waits for Flush
+  bool unsynced_ = false;        // written in a batch since the last flush to disk
 };
 
 // Blocks covered by a file of `size` bytes: (size - 1) / block size + 1.

@@ -33,6 +33,7 @@
 #include <cerrno>
 #include <vector>
 
+#include "dbf/area_util.h"
 #include "dbf/fieldbuf.h"
 #include "dbf/workarea.h"
 #include "engine.h"
@@ -239,6 +240,8 @@ bool MemoArea::Pack() {
     return false;
   }
   stream.Destroy();
+  // The records are read from the file, so a batch's held ones go there first.
+  if (!WriteHeldRecords(area)) return false;
   const std::string tmp = ReplaceExtension(path, "$$$");
   std::vector<NewRef> refs;
   if (!BuildPackedFile(area, *this, tmp, refs)) {

@@ -13,7 +13,8 @@
 // the next-free field and the flush. A longer memo, or one written out of
 // order, first writes the padding and the placeholder, then its data, and
 // the block header last. Either way the memo is complete and on disk before
-// any record refers to it.
+// any record refers to it (in a batch of appends the next-free field and the
+// flush wait for the table's held records: dbf/batch.cpp).
 #include "memo/memostream.h"
 
 #include <algorithm>
@@ -391,7 +392,8 @@ bool MemoStream::Destroy(bool* kept) {
       }
     }
     if (ok && !failed_ && where_.length > 0) {
-      if (!file_->Sync()) ok = FailOs("DestroyBlobStream");
+      // In a batch the table flushes the file before any record refers to the memo.
+      if (!file_->InBatch() && !file_->Sync()) ok = FailOs("DestroyBlobStream");
       if (ok && kept) *kept = true;
     }
   }

@@ -47,7 +47,8 @@ class MemoStream {
   std::int64_t Seek(std::int64_t offset, MemoSeek origin);
 
   // Ends the stream. In write mode, when any byte was written, the block
-  // header goes in front of the data and the file is flushed to disk; `kept`
+  // header goes in front of the data and the file is flushed to disk (in a
+  // batch of appends the table flushes it later, see MemoFile); `kept`
   // then tells whether the memo exists (false: nothing was written and the
   // record's memo field must become 0). After a failed write nothing is
   // kept: a memo cut short is never put in front of a reader.

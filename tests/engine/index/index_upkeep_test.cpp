@@ -1,5 +1,5 @@
 // Key upkeep: appends, replaces, deletions and packs against a model of the
-// table, and the rollback of a failed append.
+// table, also inside batches of appends, and the rollback of a failed append.
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -65,8 +65,16 @@ class UpkeepTest : public EntryTableTest {
   std::vector<Row> model_;
 };
 
-TEST_F(UpkeepTest, RandomChangesKeepEveryTagRight) {
+class RandomUpkeepTest : public UpkeepTest, public ::testing::WithParamInterface<bool> {};
+
+// With a batch open, appends leave their keys pending; every other change
+// and every check in between must find them in the tags all the same.
+TEST_P(RandomUpkeepTest, RandomChangesKeepEveryTagRight) {
+  const bool batched = GetParam();
   MakeEntryTable({});
+  if (batched) {
+    ASSERT_TRUE(BeginBatch());
+  }
   std::mt19937 rng(20261211);
   auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
   auto name = [&] {
@@ -104,6 +112,9 @@ TEST_F(UpkeepTest, RandomChangesKeepEveryTagRight) {
     if (op % 150 == 149) {
       ASSERT_THAT(Problems(), IsEmpty()) << "after operation " << op;
       for (const char* tag : {"NODEID", "PARENTID", "LIST"}) ExpectOrder(tag);
+      if (batched) {
+        ASSERT_TRUE(CommitBatch() && BeginBatch()) << Eng().errors.TakeMessage();
+      }
     }
   }
   EXPECT_GT(model_.size(), 150u) << "enough records to split the LIST leaves several times";
@@ -111,6 +122,52 @@ TEST_F(UpkeepTest, RandomChangesKeepEveryTagRight) {
   ASSERT_TRUE(CloseIndex() && SetIndexTo(""));
   EXPECT_THAT(Problems(), IsEmpty());
   ExpectOrder("LIST");
+}
+
+INSTANTIATE_TEST_SUITE_P(OneByOneAndBatched, RandomUpkeepTest, ::testing::Bool());
+
+// Pending keys settle into an empty tree bottom-up and into a filled one key
+// by key; either way each tag ends as the appends one by one leave it: a
+// unique tag with the first record of a key, a FOR tag with the records that
+// pass, equal keys latest first, a descending tag backwards.
+TEST_F(UpkeepTest, ABatchLeavesEveryTagAsAppendsOneByOne) {
+  const std::vector<TagDef> tags = {{"NAME", "keywords", "", false, false},
+                                    {"ONCE", "keywords", "", false, true},
+                                    {"DOWN", "keywords", "", true, false},
+                                    {"SOME", "nodeid", "parentid > 1", false, false},
+                                    {"PARENT", "parentid", "", false, false}};
+  std::vector<std::tuple<long, long, std::string>> rows;
+  for (long i = 1; i <= 400; ++i)
+    rows.emplace_back(i % 4, i * 37 % 401, std::string(1 + i % 3, "abc"[i % 7 % 3]));
+  auto orders = [&](bool batched) {
+    CreateTable();
+    OpenTable(false);
+    EXPECT_TRUE(MakeIndex(tags, "") && SetIndexTo("")) << Eng().errors.TakeMessage();
+    // Into the empty tags, then into filled ones.
+    for (auto [from, to] : {std::pair<std::size_t, std::size_t>{0, 150}, {150, rows.size()}}) {
+      if (batched) {
+        EXPECT_TRUE(BeginBatch());
+      }
+      for (std::size_t i = from; i < to; ++i) {
+        const auto& [parent, node, name] = rows[i];
+        EXPECT_TRUE(AddEntry(parent, node, name)) << Eng().errors.TakeMessage();
+      }
+      if (batched) {
+        EXPECT_TRUE(CommitBatch()) << Eng().errors.TakeMessage();
+      }
+    }
+    std::vector<std::vector<std::int32_t>> out;
+    for (const TagDef& tag : tags) {
+      EXPECT_TRUE(SetOrderToTag(tag.name));
+      out.push_back(Forward());
+    }
+    EXPECT_THAT(Problems(), IsEmpty());
+    CloseAllAreas();
+    std::filesystem::remove(Path("tips.dbf"));
+    std::filesystem::remove(Path("tips.mdx"));
+    return out;
+  };
+  EXPECT_EQ(orders(false), orders(true));
 }
 
 TEST_F(UpkeepTest, AFailedAppendTakesItsKeysOutAgain) {

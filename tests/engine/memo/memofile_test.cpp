@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -288,6 +289,44 @@ TEST_F(MemoFileTest, AFailedWriteLeavesTheFileEndToTheFile) {
   EXPECT_EQ(ReadAll(path).size(), 512u + 13u);
   EXPECT_EQ(WriteMemo(f, "second"), 2u) << "right after the first memo";
   EXPECT_EQ(ReadMemo(f, 2), "second");
+}
+
+// In a batch the memos are gathered and reach the file in large pieces,
+// with no flush to disk and no next-free field until Flush; reads see every
+// memo meanwhile. The file ends as the same memos written one by one leave it.
+TEST_F(MemoFileTest, ABatchGathersMemosIntoTheSameFile) {
+  std::vector<std::string> texts;  // over a megabyte: more than one gathered piece
+  for (int i = 0; i < 40; ++i)
+    texts.push_back(std::string(static_cast<std::size_t>(i * 2311 % 60000), static_cast<char>('a' + i % 26)));
+  std::filesystem::create_directories(dir_ / "one");
+  std::filesystem::create_directories(dir_ / "batch");
+  const std::string one = dir_ / "one/t.dbt", batch = dir_ / "batch/t.dbt";
+  ASSERT_TRUE(CreateMemoFile(one, 0x8B, 512, "CreateDbf()"));
+  ASSERT_TRUE(CreateMemoFile(batch, 0x8B, 512, "CreateDbf()"));
+  MemoFile a, b;
+  ASSERT_TRUE(a.Open(one, 0x8B, true));
+  ASSERT_TRUE(b.Open(batch, 0x8B, true));
+  b.SetBatch(true);
+  std::vector<std::uint64_t> blocks;
+  {
+    ScopedIoFault syncs(IoFault::Of(IoOp::kSync).In(batch).CountOnly());
+    for (const std::string& text : texts) {
+      // Long memos go in pieces: placeholder, data, block header last.
+      const std::size_t piece = text.size() > kMemoChunk ? 10000 : std::size_t{1} << 20;
+      const std::uint64_t block = WriteMemo(b, text, false, piece);
+      ASSERT_EQ(block, WriteMemo(a, text, false, piece));
+      blocks.push_back(block);
+    }
+    EXPECT_EQ(syncs.matched(), 0) << "no flush to disk before Flush";
+    const std::string written = ReadAll(batch);
+    EXPECT_LT(written.size(), ReadAll(one).size()) << "the last memos are still gathered";
+    EXPECT_EQ(written.substr(0, 4), std::string("\x01\0\0\0", 4)) << "and the next-free field waits";
+    for (std::size_t i = 0; i < texts.size(); ++i)
+      EXPECT_EQ(ReadMemo(b, blocks[i]), texts[i]) << "memo " << i;
+    ASSERT_TRUE(b.Flush("test"));
+    EXPECT_EQ(syncs.matched(), 1);
+  }
+  EXPECT_EQ(ReadAll(batch), ReadAll(one));
 }
 
 // A file opened without the exclusive lock may change under us: nothing of
