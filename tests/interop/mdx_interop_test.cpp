@@ -181,6 +181,23 @@ TEST_F(MdxInterop, WalksEveryTagInOurOrderAfterBuildAndUpkeep) {
   ExpectPerlWalksOurOrder("after a pack");
 }
 
+// A batch of appends writes the keys of empty tags bottom-up, and those of
+// filled tags one by one: both read the same to Perl as to us.
+TEST_F(MdxInterop, WalksEveryTagInOurOrderAfterBatches) {
+  BuildEntryTable(0);
+  for (int batch = 0; batch < 2; ++batch) {
+    ASSERT_TRUE(BeginBatch()) << Eng().errors.TakeMessage();
+    for (int i = 1; i <= 80; ++i) {
+      ClearRecord();
+      SetEntry(i % 7, (i * 37) % 211 + 1 + 300 * batch, Keyword(i + batch));
+      ASSERT_TRUE(Append()) << Eng().errors.TakeMessage();
+    }
+    ASSERT_TRUE(CommitBatch()) << Eng().errors.TakeMessage();
+    ASSERT_EQ(OurEntries("LIST").size(), 80u * (batch + 1));
+    ExpectPerlWalksOurOrder(batch == 0 ? "after a batch into empty tags" : "after a batch into filled tags");
+  }
+}
+
 TEST_F(MdxInterop, SeeksAndReadsRecordsThroughTheIndexAsWeDo) {
   BuildEntryTable(70);
   ChangeEntryTable(40);
