@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "common/dataset.h"
+#include "common/quiet_dialogs.h"
 #include "component/tzdbf.h"
 #include "engine.h"
 #include "platform/application.h"
@@ -136,18 +137,6 @@ std::int64_t ComponentScan(tv::TTzDbf& t, const std::string& term) {
   }
   return hits;
 }
-
-// Any message box in the window is a failure of the benchmark.
-class QuietDialogs : public tv::Dialogs {
- public:
-  QStringList messages;
-  void ShowMessage(const QString& text) override { messages << text; }
-  Answer MessageDlg(const QString&, const QString& text, Kind, unsigned) override {
-    messages << text;
-    return Answer::Ignore;
-  }
-  bool InputQuery(const QString&, const QString&, QString&) override { return false; }
-};
 
 // Whether `text` holds `term` (lower case), its ASCII letters in either case.
 bool HoldsTerm(const std::string& text, const std::string& term) {
@@ -284,7 +273,7 @@ int main(int argc, char** argv) {
       fs::create_directories(copy);
       for (const char* f : {"tips.dbf", "tips.dbt", "tips.mdx"})
         fs::copy_file(work / f, copy / f, fs::copy_options::overwrite_existing);
-      QuietDialogs dialogs;
+      tvbench::QuietDialogs dialogs;
       tv::Tmainform w(QString::fromStdString(copy.string()), dialogs,
                       [](QWidget* p) { return new QWidget(p); });
       w.resize(1000, 700);

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "common/generate.h"
+#include "common/quiet_dialogs.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
 #include "store/entrytable.h"
@@ -40,18 +41,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-// Any message box during a start is a failure of the benchmark.
-class QuietDialogs : public tv::Dialogs {
- public:
-  QStringList messages;
-  void ShowMessage(const QString& text) override { messages << text; }
-  Answer MessageDlg(const QString&, const QString& text, Kind, unsigned) override {
-    messages << text;
-    return Answer::Ignore;
-  }
-  bool InputQuery(const QString&, const QString&, QString&) override { return false; }
-};
 
 QWidget* PlainView(QWidget* parent) {
   return new QWidget(parent);
@@ -82,7 +71,7 @@ struct Started {
 // first entry is shown and painted; then closed (untimed), which writes the
 // cache file and the settings as a normal end does.
 Started StartOnce(const fs::path& dir, int expected_nodes) {
-  QuietDialogs dialogs;
+  tvbench::QuietDialogs dialogs;
   Started s;
   const auto t0 = Clock::now();
   auto w = std::make_unique<tv::Tmainform>(QString::fromStdString(dir.string()), dialogs, PlainView);

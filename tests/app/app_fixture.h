@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <deque>
@@ -116,6 +117,11 @@ inline QTreeWidgetItem* Node(QTreeWidget* tree, const QString& text) {
   for (QTreeWidgetItemIterator it(tree); *it; ++it)
     if ((*it)->text(0) == text) return *it;
   return nullptr;
+}
+
+// A toolbar button by its name.
+inline QToolButton* Button(tv::Tmainform& w, const char* name) {
+  return w.findChild<QToolButton*>(QLatin1String(name));
 }
 
 // Selects a node and shows it as a click in the tree does.

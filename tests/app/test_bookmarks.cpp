@@ -35,10 +35,6 @@ namespace {
 
 const QDate kToday(2026, 3, 10);
 
-QToolButton* Button(Tmainform& w, const char* name) {
-  return w.findChild<QToolButton*>(QLatin1String(name));
-}
-
 // Writes `faccess` of the entries by node id, `days` before kToday (none:
 // left blank), into the tables in `dir` while no window holds them.
 void SetAccess(const QString& dir, const std::map<long, int>& days_ago) {

@@ -14,11 +14,11 @@
 #include <map>
 
 #include "app_fixture.h"
-#include "common/tool_run.h"
 #include "editing/deletion.h"
 #include "editing/editing.h"
 #include "platform/application.h"
 #include "store/fields.h"
+#include "table_readback.h"
 #include "tree/treewidget.h"
 #include "util/text.h"
 
@@ -27,30 +27,10 @@ using namespace tvtest;
 
 namespace {
 
-std::vector<EntryRecord> ReadBack(const QString& dir) {
-  EntryTable table;
-  table.Dbf().SetDbfFileName((dir + QStringLiteral("/tips.dbf")).toStdString());
-  table.Dbf().Open();
-  std::vector<EntryRecord> out;
-  for (table.Dbf().GoTop(); !table.Dbf().Eof();) {
-    out.push_back(table.Current(true));
-    if (!table.Dbf().Skip(1)) break;
-  }
-  table.Dbf().Close();
-  return out;
-}
-
 std::map<long, std::string> NamesById(const std::vector<EntryRecord>& records) {
   std::map<long, std::string> names;
   for (const EntryRecord& r : records) names[r.nodeid] = RTrim(r.keywords);
   return names;
-}
-
-bool IndexSound(const QString& dir) {
-  const auto run =
-      testkit::RunTvdbf("check " + testkit::Quoted((dir + QStringLiteral("/tips.dbf")).toStdString()));
-  if (run.status != 0) qWarning("%s", run.out.c_str());
-  return run.status == 0;
 }
 
 QByteArray MemoBytes(const QString& dir) {

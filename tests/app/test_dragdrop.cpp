@@ -12,13 +12,13 @@
 #include <QWindow>
 
 #include "app_fixture.h"
-#include "common/tool_run.h"
 #include "editing/dragdrop.h"
 #include "editing/editing.h"
 #include "platform/application.h"
 #include "store/fields.h"
 #include "store/page.h"
 #include "store/settings.h"
+#include "table_readback.h"
 #include "tree/nodedata.h"
 #include "tree/treewidget.h"
 #include "util/text.h"
@@ -28,24 +28,11 @@ using namespace tvtest;
 
 namespace {
 
-std::map<long, EntryRecord> ReadBack(const QString& dir) {
-  EntryTable table;
-  table.Dbf().SetDbfFileName((dir + QStringLiteral("/tips.dbf")).toStdString());
-  table.Dbf().Open();
+// The records by node id.
+std::map<long, EntryRecord> ReadBackById(const QString& dir) {
   std::map<long, EntryRecord> out;
-  for (table.Dbf().GoTop(); !table.Dbf().Eof();) {
-    out[table.Current(false).nodeid] = table.Current(false);
-    if (!table.Dbf().Skip(1)) break;
-  }
-  table.Dbf().Close();
+  for (EntryRecord& r : ReadBack(dir)) out[r.nodeid] = std::move(r);
   return out;
-}
-
-bool IndexSound(const QString& dir) {
-  const auto run =
-      testkit::RunTvdbf("check " + testkit::Quoted((dir + QStringLiteral("/tips.dbf")).toStdString()));
-  if (run.status != 0) qWarning("%s", run.out.c_str());
-  return run.status == 0;
 }
 
 const std::vector<Entry> kEntries = {
@@ -206,7 +193,7 @@ void DragDropTest::drops() {
   QCOMPARE(Node(w->tv(), QStringLiteral("Deep"))->parent(), Node(w->tv(), QStringLiteral("Sub")));
   const QString dir = w.dir.path();
   w.w.reset();
-  const std::map<long, EntryRecord> after = ReadBack(dir);
+  const std::map<long, EntryRecord> after = ReadBackById(dir);
   QCOMPARE(after.size(), kEntries.size());
   // Only the moved entry's parent changed.
   for (const Entry& e : kEntries) {
@@ -233,7 +220,7 @@ void DragDropTest::orphanDroppedOnAFolderBecomesAnEntry() {
   QCOMPARE(w->pc()->currentIndex(), PageIndex(Page::Web));
   const QString dir = w.dir.path();
   w.w.reset();
-  QCOMPARE(ReadBack(dir).at(9).parentid, 8L);
+  QCOMPARE(ReadBackById(dir).at(9).parentid, 8L);
   QVERIFY(IndexSound(dir));
 }
 

@@ -17,7 +17,6 @@
 
 #include "app_fixture.h"
 #include "common/io_fault.h"
-#include "common/tool_run.h"
 #include "editing/editing.h"
 #include "editing/edittext.h"
 #include "editing/tipdialog.h"
@@ -25,6 +24,7 @@
 #include "platform/statuspanels.h"
 #include "store/fields.h"
 #include "store/page.h"
+#include "table_readback.h"
 #include "tree/treewidget.h"
 #include "util/text.h"
 
@@ -34,34 +34,10 @@ using namespace tvtest;
 namespace {
 
 // Every entry of tips.dbf, read once the window has closed the table.
-std::vector<EntryRecord> ReadBack(const QString& dir) {
-  EntryTable table;
-  table.Dbf().SetDbfFileName((dir + QStringLiteral("/tips.dbf")).toStdString());
-  table.Dbf().Open();
-  std::vector<EntryRecord> out;
-  for (table.Dbf().GoTop(); !table.Dbf().Eof();) {
-    out.push_back(table.Current(true));
-    if (!table.Dbf().Skip(1)) break;
-  }
-  table.Dbf().Close();
-  return out;
-}
-
 const EntryRecord* Named(const std::vector<EntryRecord>& records, const std::string& name) {
   for (const EntryRecord& r : records)
     if (RTrim(r.keywords) == name) return &r;
   return nullptr;
-}
-
-bool IndexSound(const QString& dir) {
-  const auto run =
-      testkit::RunTvdbf("check " + testkit::Quoted((dir + QStringLiteral("/tips.dbf")).toStdString()));
-  if (run.status != 0) qWarning("%s", run.out.c_str());
-  return run.status == 0;
-}
-
-QToolButton* Button(Tmainform& w, const char* name) {
-  return w.findChild<QToolButton*>(QLatin1String(name));
 }
 
 template <typename T>

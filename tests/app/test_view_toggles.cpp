@@ -21,13 +21,7 @@
 using namespace tv;
 using namespace tvtest;
 
-namespace {
-
-QToolButton* Button(Tmainform& w, const char* name) {
-  return w.findChild<QToolButton*>(QLatin1String(name));
-}
-
-}  // namespace
+namespace {}  // namespace
 
 class ViewTogglesTest : public QObject {
   Q_OBJECT

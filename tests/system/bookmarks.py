@@ -9,7 +9,7 @@ usage: session.sh /usr/bin/python3 bookmarks.py TIPVAULT TVDBF"""
 import datetime, json, os, shutil, subprocess, sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program import check_index, fail, prepare, start, stop, ui  # noqa: E402
+from program import add_entries, check_index, fail, prepare, start, stop, ui  # noqa: E402
 
 ENTRIES = [
     {"nodeid": 1, "parentid": 0, "keywords": "Docs", "is_folder": True, "is_tip": False, "favourite": " "},
@@ -39,11 +39,7 @@ def main():
     work, env = prepare(tipvault)
     tips = os.path.join(work, "tips.dbf")
 
-    first = start(work, env)
-    ui.wait(lambda: os.path.exists(os.path.join(work, "tipvault.XML")), 60, "the first start")
-    stop(first)
-    rows = "".join(json.dumps(e) + "\n" for e in ENTRIES)
-    subprocess.run([tvdbf, "append", tips], input=rows.encode(), check=True)
+    add_entries(work, env, tvdbf, ENTRIES)
 
     proc = start(work, env)
     today = datetime.date.today().strftime("%Y%m%d")

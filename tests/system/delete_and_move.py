@@ -5,10 +5,10 @@ another folder by dragging it with the X pointer and answering the question.
 The tables are then read back with tvdbf and their index checked.
 
 usage: session.sh /usr/bin/python3 delete_and_move.py TIPVAULT TVDBF"""
-import json, os, shutil, signal, subprocess, sys, tempfile, time
+import json, os, shutil, subprocess, sys, time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "uidriver"))
-import ui  # noqa: E402
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from program import add_entries, check_index, fail, prepare, start, stop, ui  # noqa: E402
 
 ENTRIES = [
     {"nodeid": 1, "parentid": 0, "keywords": "Docs", "is_folder": True, "is_tip": False, "favourite": " "},
@@ -23,25 +23,10 @@ ENTRIES = [
 ]
 
 
-def start(work, env):
-    return subprocess.Popen([os.path.join(work, "tipvault")], cwd=work, env=env,
-                            stdout=open(os.path.join(work, "out.log"), "ab"), stderr=subprocess.STDOUT)
 
 
-def stop(proc):
-    proc.send_signal(signal.SIGTERM)
-    try:
-        proc.wait(30)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        raise
 
 
-def fail(work, what):
-    ui.screenshot(os.path.join(work, "failure.png"))
-    with open(os.path.join(work, "out.log"), errors="replace") as log:
-        sys.stderr.write(log.read())
-    sys.exit(f"FAIL: {what} (files kept in {work})")
 
 
 def answer_yes(app, question):
@@ -81,16 +66,9 @@ def drag(source, target):
 
 def main():
     tipvault, tvdbf = sys.argv[1], sys.argv[2]
-    work = tempfile.mkdtemp(prefix="tv-system-")
-    shutil.copy(tipvault, os.path.join(work, "tipvault"))
-    env = dict(os.environ)
-    env.pop("XDG_RUNTIME_DIR", None)
+    work, env = prepare(tipvault)
 
-    first = start(work, env)
-    ui.wait(lambda: os.path.exists(os.path.join(work, "tipvault.XML")), 60, "the first start")
-    stop(first)
-    rows = "".join(json.dumps(e) + "\n" for e in ENTRIES)
-    subprocess.run([tvdbf, "append", os.path.join(work, "tips.dbf")], input=rows.encode(), check=True)
+    add_entries(work, env, tvdbf, ENTRIES)
 
     proc = start(work, env)
     try:
@@ -131,9 +109,7 @@ def main():
     with open(os.path.join(work, "tips.dbt"), "rb") as memo:
         if b"old text" in memo.read():
             fail(work, "the memo file still holds a deleted text")
-    check = subprocess.run([tvdbf, "check", os.path.join(work, "tips.dbf")], capture_output=True, text=True)
-    if check.returncode != 0:
-        fail(work, "the index does not pass the check: " + check.stdout + check.stderr)
+    check_index(work, tvdbf, os.path.join(work, "tips.dbf"))
     shutil.rmtree(work, ignore_errors=True)
     print("ok")
 

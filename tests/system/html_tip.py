@@ -5,10 +5,10 @@ folder, clicks an HTML tip and looks at the page the web view shows; a second
 copy started then hands over to the first.
 
 usage: session.sh /usr/bin/python3 html_tip.py TIPVAULT TVDBF"""
-import json, os, shutil, subprocess, sys, tempfile
+import os, shutil, subprocess, sys, tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program import fail, prepare, start, stop, ui  # noqa: E402
+from program import add_entries, fail, prepare, start, stop, ui  # noqa: E402
 
 HEADING = "Hello from an HTML tip"
 ENTRIES = [
@@ -28,13 +28,7 @@ def main():
     tipvault, tvdbf = sys.argv[1], sys.argv[2]
     work, env = prepare(tipvault)
 
-    # A first start creates the tables; the entries are then added the way
-    # another dBASE tool would, while the program is closed.
-    first = start(work, env)
-    ui.wait(lambda: os.path.exists(os.path.join(work, "tipvault.XML")), 60, "the first start")
-    stop(first)
-    rows = "".join(json.dumps(e) + "\n" for e in ENTRIES)
-    subprocess.run([tvdbf, "append", os.path.join(work, "tips.dbf")], input=rows.encode(), check=True)
+    add_entries(work, env, tvdbf, ENTRIES)
 
     proc = start(work, env)
     try:

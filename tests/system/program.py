@@ -1,7 +1,7 @@
 """What the system tests share: the built program copied into a program
 directory of its own and started there as a user starts it, stopped as the
 session's end stops it, and a failure that keeps the files and a screenshot."""
-import os, shutil, signal, subprocess, sys, tempfile
+import json, os, shutil, signal, subprocess, sys, tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "uidriver"))
 import ui  # noqa: E402,F401  (the tests import ui from here)
@@ -44,3 +44,13 @@ def check_index(work, tvdbf, tips):
     check = subprocess.run([tvdbf, "check", tips], capture_output=True, text=True)
     if check.returncode != 0:
         fail(work, "the index does not match the records: " + check.stdout + check.stderr)
+
+
+def add_entries(work, env, tvdbf, entries):
+    """A first start creates the tables; the entries are then added the way
+    another dBASE tool would, while the program is closed."""
+    first = start(work, env)
+    ui.wait(lambda: os.path.exists(os.path.join(work, "tipvault.XML")), 60, "the first start")
+    stop(first)
+    rows = "".join(json.dumps(e) + "\n" for e in entries)
+    subprocess.run([tvdbf, "append", os.path.join(work, "tips.dbf")], input=rows.encode(), check=True)

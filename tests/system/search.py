@@ -5,11 +5,11 @@ shows the tip with the term selected; the results closed, "/" opens quick
 find on the tip, Enter selects the term and N steps to its next occurrence.
 
 usage: session.sh /usr/bin/python3 search.py TIPVAULT TVDBF"""
-import json, os, shutil, signal, subprocess, sys, tempfile
+import os, shutil, sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "uidriver"))
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from program import add_entries, fail, prepare, start, stop, ui  # noqa: E402
 import pyatspi  # noqa: E402
-import ui  # noqa: E402
 
 TEXT = "A cat sat here.\r\nThen the cat left, and a Cat came back."
 ENTRIES = [
@@ -21,25 +21,10 @@ ENTRIES = [
 ]
 
 
-def start(work, env):
-    return subprocess.Popen([os.path.join(work, "tipvault")], cwd=work, env=env,
-                            stdout=open(os.path.join(work, "out.log"), "ab"), stderr=subprocess.STDOUT)
 
 
-def stop(proc):
-    proc.send_signal(signal.SIGTERM)
-    try:
-        proc.wait(30)
-    except subprocess.TimeoutExpired:
-        proc.kill()
-        raise
 
 
-def fail(work, what):
-    ui.screenshot(os.path.join(work, "failure.png"))
-    with open(os.path.join(work, "out.log"), errors="replace") as log:
-        sys.stderr.write(log.read())
-    sys.exit(f"FAIL: {what} (files kept in {work})")
 
 
 def text_pane(app):
@@ -60,15 +45,9 @@ def selection(acc):
 
 def main():
     tipvault, tvdbf = sys.argv[1], sys.argv[2]
-    work = tempfile.mkdtemp(prefix="tv-system-")
-    shutil.copy(tipvault, os.path.join(work, "tipvault"))
-    env = dict(os.environ)
+    work, env = prepare(tipvault)
 
-    first = start(work, env)
-    ui.wait(lambda: os.path.exists(os.path.join(work, "tipvault.XML")), 60, "the first start")
-    stop(first)
-    rows = "".join(json.dumps(e) + "\n" for e in ENTRIES)
-    subprocess.run([tvdbf, "append", os.path.join(work, "tips.dbf")], input=rows.encode(), check=True)
+    add_entries(work, env, tvdbf, ENTRIES)
 
     proc = start(work, env)
     try:
