@@ -227,9 +227,12 @@ void Startup::SetUpEnvironment() {
   settings_.RepairTitle();
   settings_.RepairTreeTopName();
   state_.TreeTopName = Q(settings_.Text(setting_field::kTtopName));
-  LoadTreeFromSource();
+  // The stored order first: the bookmarks are loaded in it, by a rebuild of
+  // the tree (which loads them with it) or, for a tree from the cache file,
+  // here.
   parts_.bookmarks.sortbookmarks(Q(settings_.Flag(setting_field::kBsort)));
-  parts_.bookmarks.LoadUpFavourites();
+  LoadTreeFromSource();
+  if (tree_from_cache_) parts_.bookmarks.LoadUpFavourites();
   parts_.toggles.ApplyClockSetting(settings_.Flag(setting_field::kShowClock));
   parts_.toggles.WhoamIloggedinas1Click(ViewToggles::Caller::Startup);
   parts_.toggles.showrecordstoolbuttonClick(ViewToggles::Caller::Startup);

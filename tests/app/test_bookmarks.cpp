@@ -122,6 +122,7 @@ class BookmarksTest : public QObject {
   void initTestCase();
   void addAndRemoveWriteTheRecord();
   void loadedAtStartAndAfterARebuild();
+  void loadedAtAStartFromTheCacheFile();
   void openingABookmarkWritesToday();
   void accessOrder_data();
   void accessOrder();
@@ -233,6 +234,20 @@ void BookmarksTest::loadedAtStartAndAfterARebuild() {
   // A rebuild of the data tree empties the bookmarks tree and loads it again.
   QTest::mouseClick(Button(*w, "refreshtreetoolbutton"), Qt::LeftButton);
   check();
+}
+
+void BookmarksTest::loadedAtAStartFromTheCacheFile() {
+  // Enough entries for the tree to come from the cache file at the second
+  // start, where no rebuild loads the bookmarks.
+  QTemporaryDir dir;
+  std::vector<Entry> entries = {Folder(1, 0, "Docs")};
+  for (long id = 2; id <= 120; ++id) entries.push_back(Tip(id, 1, "T" + std::to_string(id), "text"));
+  entries[5].favourite = "Y";
+  WriteEntries(dir.path(), entries);
+  { Started first(dir.path()); }
+  Started w(dir.path());
+  QVERIFY(w->StartUp().TreeFromCache());
+  QCOMPARE(Texts(w->Favourites().Root()), QStringList({QString::fromStdString(entries[5].name)}));
 }
 
 void BookmarksTest::openingABookmarkWritesToday() {
