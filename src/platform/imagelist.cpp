@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIconEngine>
+#include <QStandardPaths>
 #include <QStyle>
 
 namespace tv {
@@ -86,7 +87,17 @@ class SelectedImageEngine : public QIconEngine {
 
 }  // namespace
 
+void UseDesktopIconTheme() {
+  if (!QIcon::fromTheme(QStringLiteral("folder")).isNull()) return;
+  QStringList paths = QIcon::themeSearchPaths();
+  for (const QString& dir : QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
+    if (!paths.contains(dir + QStringLiteral("/icons"))) paths << dir + QStringLiteral("/icons");
+  QIcon::setThemeSearchPaths(paths);
+  QIcon::setThemeName(QStringLiteral("Adwaita"));
+}
+
 ImageList::ImageList() {
+  UseDesktopIconTheme();
   QStyle* style = QApplication::style();
   for (const ImageSpec& spec : kImages) {
     QIcon icon = QIcon::fromTheme(QString::fromLatin1(spec.theme));

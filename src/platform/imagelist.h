@@ -10,6 +10,11 @@
 
 namespace tv {
 
+// Makes the desktop icon theme reachable where no desktop names one (a bare
+// X server, the offscreen platform): the system's icon folders are searched
+// and Adwaita is taken. Does nothing when the theme already has icons.
+void UseDesktopIconTheme();
+
 class ImageList {
  public:
   ImageList();

@@ -281,22 +281,11 @@ void QuickFind::nextbuttonClick() {
 
 // ---- Events --------------------------------------------------------------------------------
 
-bool QuickFind::KeyForWindow(QObject* watched) const {
-  const auto* w = qobject_cast<const QWidget*>(watched);
-  return w && w->window() == bar_->window();
-}
-
 bool QuickFind::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::KeyPress: {
       const auto* key = static_cast<QKeyEvent*>(event);
       if (watched == parts_.text && key->key() == Qt::Key_N) TzMemo1KeyDown(key->key());
-      // The window's key preview: "/" opens quick find unless it is open.
-      if (key->key() == Qt::Key_Slash && !key->isAutoRepeat() && entries_ && KeyForWindow(watched) &&
-          !Running() && parts_.about_button->isEnabled()) {
-        StartQuickFind();
-        return true;
-      }
       break;
     }
     case QEvent::KeyRelease:

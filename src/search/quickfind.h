@@ -8,11 +8,10 @@
 // countdown (QuickFindSecs + 1 ticks of one second, whether or not the user
 // types). While it is open the main window's keys are left to the box.
 //
-// Keys: "/" (the window's key preview, an application event filter that
-// looks at keys meant for the main window), Escape and Enter in the box, N
-// in the text pane. The box, its label and countdown sit at the left edge of
-// the pages (they follow the splitter) and move to the bottom of the bar
-// when a search starts while the box is up.
+// Keys: "/" (through the window's key preview, ui/formkeys.h), Escape and
+// Enter in the box and N in the text pane (an application event filter). The box, its label and countdown sit
+// at the left edge of the pages (they follow the splitter) and move to the bottom of the bar when a search
+// starts while the box is up.
 #pragma once
 
 #include <QObject>
@@ -114,7 +113,6 @@ class QuickFind : public QObject {
   // selection starting `skip` characters into the occurrence, `length` long).
   bool SelectNext(const QString& what, int from, bool match_case, int skip, int length);
   int NextFrom() const;
-  bool KeyForWindow(QObject* watched) const;
 
   StatusPanels& status_;
   Parts parts_;

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ansi.h"
+#include "platform/detailspanels.h"
 #include "platform/dialogs.h"
 #include "platform/statuspanels.h"
 #include "platform/widgetnames.h"
@@ -87,11 +88,6 @@ SearchResultsPane::~SearchResultsPane() = default;
 void SearchResultsPane::Attach(Parts parts, const Services& services) {
   parts_ = parts;
   services_ = std::make_unique<Services>(services);
-  // The "Details :" panels at the bottom of four pages, by their names.
-  for (int i = 0; i < 4; ++i) {
-    details_panels_[i] = parts_.pages->findChild<QWidget*>(QStringLiteral("detailspanel%1").arg(i));
-    details_labels_[i] = parts_.pages->findChild<QLabel*>(QStringLiteral("detailslabel%1").arg(i));
-  }
   commands_ = std::make_unique<SearchCommands>(*this, parts_, *services_);
 }
 
@@ -262,36 +258,18 @@ void SearchResultsPane::stvKeyUp(int key) {
 
 // ---- Hovering, the title, deleting ----------------------------------------------------------
 
-void SearchResultsPane::ShowDetails(const QString& text) {
-  for (std::size_t i = 0; i < details_panels_.size(); ++i) {
-    if (!details_panels_[i] || !details_labels_[i]) continue;
-    details_labels_[i]->setText(ToDisplayLines(QStringLiteral("Details :\r") + text));
-    details_labels_[i]->show();
-    details_panels_[i]->show();
-  }
-}
-
-void SearchResultsPane::HideDetails() {
-  for (std::size_t i = 0; i < details_panels_.size(); ++i) {
-    if (!details_panels_[i] || !details_labels_[i]) continue;
-    details_labels_[i]->clear();
-    details_labels_[i]->hide();
-    details_panels_[i]->hide();
-  }
-}
-
 void SearchResultsPane::stvMouseMove(const QPoint& pos) {
   const QTreeWidgetItem* node = tree_->itemAt(pos);
   if (IsResultsNode(node)) {
     popup_->actions().front()->setText(QStringLiteral("Delete Search Result ") + node->text(0));
-    ShowDetails(TNodeData::Get(node));
-  } else {
-    HideDetails();
+    if (parts_.details) parts_.details->Show(TNodeData::Get(node));
+  } else if (parts_.details) {
+    parts_.details->Hide();
   }
 }
 
 void SearchResultsPane::stvMouseLeave() {
-  HideDetails();
+  if (parts_.details) parts_.details->Hide();
 }
 
 void SearchResultsPane::UpdateTitle() {

@@ -35,6 +35,7 @@ class QWidget;
 
 namespace tv {
 
+class DetailsPanels;
 class Dialogs;
 class EntryDisplay;
 class EntryTable;
@@ -51,15 +52,15 @@ class SearchResultsPane : public QObject {
 
  public:
   struct Parts {
-    QTreeWidget* tree = nullptr;      // the data tree tv
-    QStackedWidget* pages = nullptr;  // pc, with the four "Details :" panels
-    QPlainTextEdit* text = nullptr;   // tzMemo1
-    QLabel* message = nullptr;        // errmsg
+    QTreeWidget* tree = nullptr;       // the data tree tv
+    QStackedWidget* pages = nullptr;   // pc
+    DetailsPanels* details = nullptr;  // the "Details :" panels of four pages
+    QPlainTextEdit* text = nullptr;    // tzMemo1
+    QLabel* message = nullptr;         // errmsg
     QWidget* word_wrap_button = nullptr;
     // Clock, user-name and row-count buttons.
     std::array<QWidget*, 3> status_buttons{};
     std::array<QWidget*, 2> font_buttons{};
-    QWidget* about_button = nullptr;     // the window's keys act only while it is enabled
     QAction* popup_search = nullptr;     // the data tree's popup items
     QAction* popup_search_in = nullptr;  // popup_search_in_category
     const ImageList* images = nullptr;
@@ -136,8 +137,6 @@ class SearchResultsPane : public QObject {
   QTreeWidgetItem* Root() const;
   bool IsResultsNode(const QTreeWidgetItem* node) const;
   QString PatternOf(const QTreeWidgetItem* results) const;
-  void ShowDetails(const QString& text);
-  void HideDetails();
   void ShowHit();
   void UpdateTitle();
 
@@ -150,8 +149,6 @@ class SearchResultsPane : public QObject {
   Parts parts_;
   std::unique_ptr<Services> services_;
   std::unique_ptr<SearchCommands> commands_;
-  std::array<QWidget*, 4> details_panels_{};
-  std::array<QLabel*, 4> details_labels_{};
   bool drags_before_ = false;  // whether the data tree started drags before the pane showed
 };
 

@@ -1,8 +1,6 @@
 #include "search/searchcommands.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScopedValueRollback>
 #include <QTreeWidget>
@@ -18,13 +16,9 @@ namespace tv {
 
 SearchCommands::SearchCommands(SearchResultsPane& pane, const SearchResultsPane::Parts& pane_parts,
                                const SearchResultsPane::Services& services)
-    : pane_(pane), parts_(pane_parts), services_(services) {
-  qApp->installEventFilter(this);
-}
+    : pane_(pane), parts_(pane_parts), services_(services) {}
 
-SearchCommands::~SearchCommands() {
-  if (qApp) qApp->removeEventFilter(this);
-}
+SearchCommands::~SearchCommands() = default;
 
 void SearchCommands::mm_searchClick(Command command) {
   if (form_) return;  // one search at a time
@@ -63,24 +57,10 @@ void SearchCommands::popup_search_in_categoryClick() {
   mm_searchClick(Command::Group);
 }
 
-bool SearchCommands::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() != QEvent::KeyPress) return false;
-  const auto* key = static_cast<QKeyEvent*>(event);
-  if (key->key() != Qt::Key_S || !(key->modifiers() & Qt::ControlModifier)) return false;
-  const auto* widget = qobject_cast<QWidget*>(watched);
-  if (!widget || widget->window() != parts_.tree->window()) return false;
-  // The data tree's popup menu sees its shortcuts first.
-  if (watched == parts_.tree) {
-    const bool alt = key->modifiers() & Qt::AltModifier;
-    QAction* item = alt ? parts_.popup_search_in : parts_.popup_search;
-    if (item && item->isEnabled()) {
-      alt ? popup_search_in_categoryClick() : popup_searchClick();
-      return true;
-    }
-  }
-  // The window's own keys: Alt and Shift are not looked at.
-  if (!parts_.about_button->isEnabled() || services_.quickfind.Running()) return false;
-  mm_searchClick(Command::Global);
+bool SearchCommands::PopupShortcut(bool alt) {
+  QAction* item = alt ? parts_.popup_search_in : parts_.popup_search;
+  if (!item || !item->isEnabled()) return false;
+  alt ? popup_search_in_categoryClick() : popup_searchClick();
   return true;
 }
 

@@ -3,14 +3,11 @@
 // and their keys. Each command opens a fresh modal form (searchform.h) and
 // frees it when it closes.
 //
-// Keys, seen before the control with the focus gets them (an application
-// event filter on keys meant for the main window):
-//   Ctrl+S      in the data tree, the popup's "Search" when that is enabled;
-//               anywhere else in the window (or when it is not), the global
-//               search, as long as the toolbar is enabled and no quick find
-//               counts down
-//   Ctrl+Alt+S  in the data tree, the popup's "Search in" when that is
-//               enabled; otherwise as Ctrl+S
+// Keys: the data tree's popup menu sees Ctrl+S and Ctrl+Alt+S before the
+// main window does (PopupShortcut, asked by the window's key preview for
+// keys meant for the data tree): its "Search" or "Search in" item runs when
+// it is enabled. Otherwise the key is the window's, where Ctrl+S with or
+// without Alt is the global search (ui/formkeys.h).
 #pragma once
 
 #include <QObject>
@@ -35,11 +32,12 @@ class SearchCommands : public QObject {
   void popup_searchClick();
   void popup_search_in_categoryClick();
 
+  // Ctrl+S (`alt`: Ctrl+Alt+S) in the data tree: runs the popup item of
+  // that shortcut when it is enabled; false leaves the key to the window.
+  bool PopupShortcut(bool alt);
+
   // The form open at the moment, if any.
   Tsearchform* OpenForm() const { return form_; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   SearchResultsPane& pane_;

@@ -37,9 +37,12 @@
 #include "tree/treecache.h"
 #include "tree/treewidget.h"
 #include "ui/appexception.h"
+#include "ui/formkeys.h"
+#include "ui/hints.h"
 #include "ui/menuupdater.h"
 #include "ui/pages.h"
 #include "ui/toolbar.h"
+#include "ui/treedrawing.h"
 #include "ui/treepopup.h"
 #include "ui/viewtoggles.h"
 
@@ -91,6 +94,8 @@ void Tmainform::BuildLayout(const WebViewFactory& web_view) {
   pages_ = std::make_unique<Pages>(web_view);
   bookmarks_ = std::make_unique<BookmarksPanel>();
   tree_popup_ = std::make_unique<TreePopup>(tv_);
+  new DataTreeDrawing(tv_, state_);  // both owned by their trees
+  new ResultsTreeDrawing(search_results_->Tree());
 
   bookmarks_splitter_ = Named(new QSplitter(Qt::Horizontal, central), "Splitter4");
   tree_splitter_ = Named(new QSplitter(Qt::Horizontal), "Splitter1");
@@ -159,12 +164,12 @@ void Tmainform::BuildSubsystems() {
   SearchResultsPane::Parts results;
   results.tree = tv_;
   results.pages = p.Stack();
+  results.details = &pages_->details;
   results.text = p.text;
   results.message = quickfind_->Message();
   results.word_wrap_button = t.word_wrap;
   results.status_buttons = {t.clock, t.user_name, t.row_count};
   results.font_buttons = {t.smaller_text, t.bigger_text};
-  results.about_button = t.about;
   results.popup_search = tree_popup_->Item(kPopupSearch);
   results.popup_search_in = tree_popup_->Item(kPopupSearchIn);
   results.images = images_.get();
@@ -201,6 +206,10 @@ void Tmainform::BuildSubsystems() {
       Startup::Parts{*this, *toolbar_, *pages_, *status_, *quickfind_, *search_results_, *data_tree_,
                      *view_toggles_, *entry_display_, *menu_captions_, *favourites_, *app_exception_, *pump_},
       *settings_, *entries_, state_, dialogs_, dir_);
+  hints_ = std::make_unique<Hints>(
+      Hints::Parts{t.smaller_text, t.bigger_text, t.expand_collapse, t.clock, p.text});
+  form_keys_ = std::make_unique<FormKeys>(FormKeys::Parts{this, t.about, tv_}, *quickfind_,
+                                          search_results_->Commands(), *data_tree_, *entry_display_);
 }
 
 void Tmainform::ConnectHandlers() {
@@ -213,6 +222,7 @@ void Tmainform::ConnectHandlers() {
   using C = ViewToggles::Caller;
 
   connect(t.exit, &QToolButton::clicked, this, &Tmainform::exit_toolbuttonClick);
+  connect(form_keys_.get(), &FormKeys::ExitWanted, this, &Tmainform::exit_toolbuttonClick);
   connect(t.refresh, &QToolButton::clicked, tree, &DataTree::refreshtreetoolbuttonClick);
   connect(tv_, &QTreeWidget::itemClicked, display, [display] { display->tvClick(Sender::DataTree); });
   connect(tv_, &QTreeWidget::itemExpanded, tv_->viewport(), qOverload<>(&QWidget::update));

@@ -11,6 +11,8 @@
 //   Editing              new folders and tips, Modify, Delete (editing/editing.h)
 //   AppExceptionHandler  the report of uncaught errors (ui/appexception.h)
 //   Bookmarks            the bookmark commands and the bookmarks panel (bookmarks/bookmarks.h)
+//   FormKeys             the window's keys and the data tree's (ui/formkeys.h)
+//   Hints                hint timing and look, the view buttons' hints (ui/hints.h)
 // and the controls are built by MainToolbar, TreePopup, Pages (ui/),
 // QuickFind, SearchResultsPane (search/), BookmarksPanel (bookmarks/) and
 // StatusPanels (platform/). Controls whose behaviour belongs to later work
@@ -45,6 +47,8 @@ class EntryDisplay;
 class EntryTable;
 class EventPump;
 class FolderAttributesPage;
+class FormKeys;
+class Hints;
 class ImageList;
 class MainToolbar;
 class MenuCaptions;
@@ -80,6 +84,7 @@ class Tmainform : public QMainWindow, private StartupWindow, private CommandCont
   Editing& Edit() { return *editing_; }
   Bookmarks& Favourites() { return *favourites_; }
   EditEvents& EditSignals() { return *edit_events_; }
+  FormKeys& Keys() { return *form_keys_; }
   const ImageList& Images() const { return *images_; }
   QTreeWidget* tv() const { return tv_; }
   QStackedWidget* pc() const;
@@ -134,6 +139,8 @@ class Tmainform : public QMainWindow, private StartupWindow, private CommandCont
   std::unique_ptr<Editing> editing_;
   std::unique_ptr<Bookmarks> favourites_;
   std::unique_ptr<Startup> startup_;
+  std::unique_ptr<Hints> hints_;
+  std::unique_ptr<FormKeys> form_keys_;  // uses the subsystems above: goes first
   bool shown_once_ = false;
   bool closed_ = false;
 };

@@ -55,26 +55,7 @@ void Pages::SetLoadingText(const QString& text) {
 }
 
 void Pages::HideDetailsPanels() {
-  for (std::size_t i = 0; i < details_panels_.size(); ++i) {
-    details_labels_[i]->clear();
-    details_labels_[i]->hide();
-    details_panels_[i]->hide();
-  }
-}
-
-QWidget* Pages::DetailsPanel(int slot) {
-  auto* panel = new QWidget;
-  panel->setObjectName(QStringLiteral("detailspanel%1").arg(slot));
-  auto* h = new QHBoxLayout(panel);
-  h->setContentsMargins(2, 2, 2, 2);
-  auto* label = new QLabel(QStringLiteral("Details :"), panel);
-  label->setObjectName(QStringLiteral("detailslabel%1").arg(slot));
-  h->addWidget(label);
-  h->addStretch(1);
-  details_panels_[static_cast<std::size_t>(slot)] = panel;
-  details_labels_[static_cast<std::size_t>(slot)] = label;
-  panel->hide();
-  return panel;
+  details.Hide();
 }
 
 QWidget* Pages::BuildTextPage() {
@@ -84,7 +65,7 @@ QWidget* Pages::BuildTextPage() {
   text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   text->setFont(FixedPitch(8));
   page->layout()->addWidget(text);
-  page->layout()->addWidget(DetailsPanel(2));
+  page->layout()->addWidget(details.Build(2));
   return page;
 }
 
@@ -94,7 +75,7 @@ QWidget* Pages::BuildWebPage(const WebViewFactory& web_view) {
   web->setObjectName(QStringLiteral("wb"));
   web->setAccessibleName(QStringLiteral("wb"));
   page->layout()->addWidget(web);
-  page->layout()->addWidget(DetailsPanel(3));
+  page->layout()->addWidget(details.Build(3));
   return page;
 }
 
@@ -107,7 +88,7 @@ QWidget* Pages::BuildTreeTopPage() {
   page->layout()->addWidget(treetop_title);
   page->layout()->addWidget(treetop_hint);
   static_cast<QVBoxLayout*>(page->layout())->addStretch(1);
-  page->layout()->addWidget(DetailsPanel(1));
+  page->layout()->addWidget(details.Build(1));
   return page;
 }
 
@@ -132,7 +113,7 @@ QWidget* Pages::BuildFolderPage() {
   page->layout()->addWidget(display_folder);
   folder_contents = NewTree(page, "tvtmp");
   page->layout()->addWidget(folder_contents);
-  page->layout()->addWidget(DetailsPanel(0));
+  page->layout()->addWidget(details.Build(0));
   return page;
 }
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 
+#include "platform/detailspanels.h"
 #include "platform/webview.h"
 #include "store/page.h"
 
@@ -39,6 +40,8 @@ class Pages {
   QCheckBox* display_folder = nullptr;
   QTreeWidget* folder_contents = nullptr;  // tvtmp
   QLabel* orphan_attributes = nullptr;     // Label15
+  // The "Details :" panels of pages 5, 4, 0 and 1 (slots 0 to 3).
+  DetailsPanels details;
 
  private:
   QWidget* BuildTextPage();
@@ -46,11 +49,8 @@ class Pages {
   QWidget* BuildTreeTopPage();
   QWidget* BuildFolderPage();
   QWidget* BuildOrphanPage();
-  QWidget* DetailsPanel(int slot);
 
   QStackedWidget* stack_ = nullptr;
-  std::array<QWidget*, 4> details_panels_{};
-  std::array<QLabel*, 4> details_labels_{};
 };
 
 }  // namespace tv

@@ -1,13 +1,29 @@
 #include "ui/toolbar.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 
 #include "platform/dialogs.h"
+#include "platform/imagelist.h"
 #include "platform/widgetnames.h"
 
 namespace tv {
+namespace {
+
+// A command button's icon from the desktop icon theme (a style icon where
+// the theme has none), beside its caption.
+void SetIcon(QToolButton* button, const char* theme, QStyle::StandardPixmap fallback) {
+  QIcon icon = QIcon::fromTheme(QLatin1String(theme));
+  if (icon.isNull()) icon = QApplication::style()->standardIcon(fallback);
+  button->setIcon(icon);
+  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+}
+
+}  // namespace
 
 MainToolbar::MainToolbar(QWidget* parent) {
   strip_ = Named(new QWidget(parent), "toolbarpanel");
@@ -33,6 +49,21 @@ MainToolbar::MainToolbar(QWidget* parent) {
   for (QToolButton* b : {new_folder, new_tip, modify, remove, find, print, refresh, help, bookmarks,
                          bookmark_add, bookmark_remove, about, options, exit})
     toolbar_->addWidget(b);
+  UseDesktopIconTheme();
+  SetIcon(new_folder, "folder-new", QStyle::SP_FileDialogNewFolder);
+  SetIcon(new_tip, "document-new", QStyle::SP_FileIcon);
+  SetIcon(modify, "document-properties", QStyle::SP_FileDialogDetailedView);
+  SetIcon(remove, "edit-delete", QStyle::SP_TrashIcon);
+  SetIcon(find, "edit-find", QStyle::SP_FileDialogContentsView);
+  SetIcon(print, "document-print", QStyle::SP_DialogSaveButton);
+  SetIcon(refresh, "view-refresh", QStyle::SP_BrowserReload);
+  SetIcon(help, "help-browser", QStyle::SP_DialogHelpButton);
+  SetIcon(bookmarks, "user-bookmarks", QStyle::SP_DirLinkIcon);
+  SetIcon(bookmark_add, "list-add", QStyle::SP_DialogYesButton);
+  SetIcon(bookmark_remove, "list-remove", QStyle::SP_DialogNoButton);
+  SetIcon(about, "help-about", QStyle::SP_MessageBoxInformation);
+  SetIcon(options, "preferences-system", QStyle::SP_ComputerIcon);
+  SetIcon(exit, "application-exit", QStyle::SP_DialogCloseButton);
   h->addWidget(toolbar_);
   h->addStretch(1);
 
