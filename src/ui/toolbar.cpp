@@ -15,12 +15,14 @@ namespace tv {
 namespace {
 
 // A command button's icon from the desktop icon theme (a style icon where
-// the theme has none), beside its caption.
+// the theme has none), above its caption: beside it, the fourteen buttons
+// would not fit a window on a 1366 pixel screen, and the last ones (About,
+// Options, Exit) would go into the toolbar's overflow menu.
 void SetIcon(QToolButton* button, const char* theme, QStyle::StandardPixmap fallback) {
   QIcon icon = QIcon::fromTheme(QLatin1String(theme));
   if (icon.isNull()) icon = QApplication::style()->standardIcon(fallback);
   button->setIcon(icon);
-  button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
 }
 
 }  // namespace
