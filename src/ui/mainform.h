@@ -11,6 +11,8 @@
 //   Editing              new folders and tips, Modify, Delete (editing/editing.h)
 //   AppExceptionHandler  the report of uncaught errors (ui/appexception.h)
 //   Bookmarks            the bookmark commands and the bookmarks panel (bookmarks/bookmarks.h)
+//   Printing             printing the shown entry (print/printing.h)
+//   HelpCommands         the help page and the About box (help/helpcommands.h)
 // and the controls are built by MainToolbar, TreePopup, Pages (ui/),
 // QuickFind, SearchResultsPane (search/), BookmarksPanel (bookmarks/) and
 // StatusPanels (platform/). Controls whose behaviour belongs to later work
@@ -45,10 +47,12 @@ class EntryDisplay;
 class EntryTable;
 class EventPump;
 class FolderAttributesPage;
+class HelpCommands;
 class ImageList;
 class MainToolbar;
 class MenuCaptions;
 class Pages;
+class Printing;
 class QuickFind;
 class SearchResultsPane;
 class Settings;
@@ -67,6 +71,8 @@ class Tmainform : public QMainWindow, private StartupWindow, private CommandCont
   void TurnOffEverything() override;
   void TurnOnEverything() override;
   void exit_toolbuttonClick();
+  void helpbuttonClick();
+  void aboutbuttonClick();
 
   // ---- What tests and later subsystems reach --------------------------------------
   ProgramState& State() { return state_; }
@@ -79,6 +85,8 @@ class Tmainform : public QMainWindow, private StartupWindow, private CommandCont
   ViewToggles& Toggles() { return *view_toggles_; }
   Editing& Edit() { return *editing_; }
   Bookmarks& Favourites() { return *favourites_; }
+  Printing& Print() { return *printing_; }
+  HelpCommands& Help() { return *help_; }
   EditEvents& EditSignals() { return *edit_events_; }
   const ImageList& Images() const { return *images_; }
   QTreeWidget* tv() const { return tv_; }
@@ -133,6 +141,8 @@ class Tmainform : public QMainWindow, private StartupWindow, private CommandCont
   std::unique_ptr<EditEvents> edit_events_;
   std::unique_ptr<Editing> editing_;
   std::unique_ptr<Bookmarks> favourites_;
+  std::unique_ptr<Printing> printing_;
+  std::unique_ptr<HelpCommands> help_;
   std::unique_ptr<Startup> startup_;
   bool shown_once_ = false;
   bool closed_ = false;

@@ -1,7 +1,7 @@
 // The nine pages on the right of the window ("pc"), in Page order, with the
 // controls on them: the text pane `tzMemo1`, the web view `wb`, the tree top
-// page's title and hint, the folder attributes page, the orphan page and the
-// "Details :" panels.
+// page's title and hint, the help page's user guide, the folder attributes
+// page, the orphan page and the "Details :" panels.
 #pragma once
 
 #include <QString>
@@ -14,6 +14,7 @@ class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
 class QStackedWidget;
+class QTextBrowser;
 class QTreeWidget;
 class QWidget;
 
@@ -39,10 +40,12 @@ class Pages {
   QCheckBox* display_folder = nullptr;
   QTreeWidget* folder_contents = nullptr;  // tvtmp
   QLabel* orphan_attributes = nullptr;     // Label15
+  QTextBrowser* help = nullptr;            // userguide: the help page
 
  private:
   QWidget* BuildTextPage();
   QWidget* BuildWebPage(const WebViewFactory& web_view);
+  QWidget* BuildHelpPage();
   QWidget* BuildTreeTopPage();
   QWidget* BuildFolderPage();
   QWidget* BuildOrphanPage();
