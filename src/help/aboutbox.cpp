@@ -40,13 +40,15 @@ Taboutbox::Taboutbox(const QString& app_title, Dialogs& dialogs, MailOpener open
     : QDialog(parent), title_(app_title), dialogs_(dialogs), open_mail_(std::move(open_mail)) {
   setObjectName(QStringLiteral("aboutbox"));
   setModal(true);
-  setWindowFlag(Qt::MSWindowsFixedSizeDialogHint);
+  // A fixed border: a title and a close box, nothing to resize or maximise.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                 Qt::MSWindowsFixedSizeDialogHint);
 
   auto* left = new QVBoxLayout;
   tree_ = NewTree(this, "TreeView1");
   tree_->setAccessibleName(QStringLiteral("TreeView1"));
   tree_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-  tree_->setFixedWidth(170);
+  tree_->setFixedWidth(200);
   auto* root = new QTreeWidgetItem(tree_, QStringList(title_));
   new QTreeWidgetItem(root, QStringList(QStringLiteral("About ") + title_));
   root->setExpanded(true);
