@@ -173,6 +173,7 @@ class AboutTest : public QObject {
     else
       QTest::mouseClick(Button(**w_, "helpbutton"), Qt::LeftButton);
     QCOMPARE((*w_)->tv()->currentItem()->text(0), selected);
+    if (from_popup) QVERIFY((*w_)->tv()->currentItem()->parent()->isExpanded());  // made visible
     QCOMPARE((*w_)->pc()->currentIndex(), PageIndex(Page::Help));
     if (!from_popup) {  // the toolbar's Help refreshes the captions: the help page offers no Print
       QVERIFY(!Button(**w_, "printtoolbutton")->isEnabled());
