@@ -16,6 +16,7 @@
 #include "bookmarks/bookmarks.h"
 #include "bookmarks/bookmarkspanel.h"
 #include "editing/editing.h"
+#include "help/helpcommands.h"
 #include "platform/ansi.h"
 #include "platform/application.h"
 #include "platform/desktop.h"
@@ -25,6 +26,7 @@
 #include "platform/pagedir.h"
 #include "platform/statuspanels.h"
 #include "platform/widgetnames.h"
+#include "print/printing.h"
 #include "search/quickfind.h"
 #include "search/resultspane.h"
 #include "search/searchcommands.h"
@@ -202,6 +204,10 @@ void Tmainform::BuildSubsystems() {
   favourites_ = std::make_unique<Bookmarks>(std::move(favourites), *entries_, *settings_, state_, *status_,
                                             *entry_display_);
 
+  printing_ = std::make_unique<Printing>(Printing::Parts{tv_, p.text}, *settings_, *status_, dialogs_);
+  help_ = std::make_unique<HelpCommands>(HelpCommands::Parts{this, tv_, p.Stack()}, *settings_, dialogs_,
+                                         *entry_display_);
+
   startup_ = std::make_unique<Startup>(
       Startup::Parts{*this, *toolbar_, *pages_, *status_, *quickfind_, *search_results_, *data_tree_,
                      *view_toggles_, *entry_display_, *menu_captions_, *favourites_, *app_exception_, *pump_},
@@ -304,12 +310,33 @@ void Tmainform::ConnectHandlers() {
   connect(search_results_.get(), &SearchResultsPane::CaptionsStale, this,
           [captions] { captions->UpdateMenuCaptions(); });
   connect(bookmarks_splitter_, &QSplitter::splitterMoved, this, [toggles] { toggles->Splitter4Moved(); });
+
+  // Printing, help and about.
+  Printing* printing = printing_.get();
+  HelpCommands* help = help_.get();
+  connect(t.print, &QToolButton::clicked, this, [printing] { printing->printtoolbuttonClick(); });
+  connect(tree_popup_->Item(kPopupPrint), &QAction::triggered, this,
+          [printing] { printing->printtoolbuttonClick(); });
+  connect(t.help, &QToolButton::clicked, this, &Tmainform::helpbuttonClick);
+  connect(tree_popup_->Item(kPopupHelp), &QAction::triggered, this, [help] { help->popup_helpClick(); });
+  connect(t.about, &QToolButton::clicked, this, &Tmainform::aboutbuttonClick);
+  connect(help, &HelpCommands::CaptionsStale, this, [captions] { captions->UpdateMenuCaptions(); });
+  connect(form_keys_.get(), &FormKeys::HelpWanted, this, &Tmainform::helpbuttonClick);
+  connect(form_keys_.get(), &FormKeys::AboutWanted, this, &Tmainform::aboutbuttonClick);
 }
 
 // ---- Handlers -------------------------------------------------------------------------
 
 void Tmainform::exit_toolbuttonClick() {
   close();
+}
+
+void Tmainform::helpbuttonClick() {
+  help_->helpbuttonClick();
+}
+
+void Tmainform::aboutbuttonClick() {
+  help_->aboutbuttonClick();
 }
 
 void Tmainform::SetEverythingEnabled(bool on) {

@@ -13,6 +13,8 @@
 //   Bookmarks            the bookmark commands and the bookmarks panel (bookmarks/bookmarks.h)
 //   FormKeys             the window's keys and the data tree's (ui/formkeys.h)
 //   Hints                hint timing and look, the view buttons' hints (ui/hints.h)
+//   Printing             printing the shown entry (print/printing.h)
+//   HelpCommands         the help page and the About box (help/helpcommands.h)
 // and the controls are built by MainToolbar, TreePopup, Pages (ui/),
 // QuickFind, SearchResultsPane (search/), BookmarksPanel (bookmarks/) and
 // StatusPanels (platform/). Controls whose behaviour belongs to later work
@@ -49,10 +51,12 @@ class EventPump;
 class FolderAttributesPage;
 class FormKeys;
 class Hints;
+class HelpCommands;
 class ImageList;
 class MainToolbar;
 class MenuCaptions;
 class Pages;
+class Printing;
 class QuickFind;
 class SearchResultsPane;
 class Settings;
@@ -71,6 +75,8 @@ class Tmainform : public QMainWindow, private StartupWindow, private CommandCont
   void TurnOffEverything() override;
   void TurnOnEverything() override;
   void exit_toolbuttonClick();
+  void helpbuttonClick();
+  void aboutbuttonClick();
 
   // ---- What tests and later subsystems reach --------------------------------------
   ProgramState& State() { return state_; }
@@ -83,6 +89,8 @@ class Tmainform : public QMainWindow, private StartupWindow, private CommandCont
   ViewToggles& Toggles() { return *view_toggles_; }
   Editing& Edit() { return *editing_; }
   Bookmarks& Favourites() { return *favourites_; }
+  Printing& Print() { return *printing_; }
+  HelpCommands& Help() { return *help_; }
   EditEvents& EditSignals() { return *edit_events_; }
   FormKeys& Keys() { return *form_keys_; }
   const ImageList& Images() const { return *images_; }
@@ -138,6 +146,8 @@ class Tmainform : public QMainWindow, private StartupWindow, private CommandCont
   std::unique_ptr<EditEvents> edit_events_;
   std::unique_ptr<Editing> editing_;
   std::unique_ptr<Bookmarks> favourites_;
+  std::unique_ptr<Printing> printing_;
+  std::unique_ptr<HelpCommands> help_;
   std::unique_ptr<Startup> startup_;
   std::unique_ptr<Hints> hints_;
   std::unique_ptr<FormKeys> form_keys_;  // uses the subsystems above: goes first

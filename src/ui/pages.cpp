@@ -11,6 +11,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "help/userguide.h"
 #include "platform/widgetnames.h"
 
 namespace tv {
@@ -40,9 +41,9 @@ QFont FixedPitch(int points = -1) {
 
 Pages::Pages(const WebViewFactory& web_view) {
   stack_ = Named(new QStackedWidget, "pc");
-  QWidget* pages[] = {BuildTextPage(),     BuildWebPage(web_view), NewPage("preferencespage"),
-                      NewPage("helppage"), BuildTreeTopPage(),     BuildFolderPage(),
-                      BuildOrphanPage(),   NewPage("fav_page"),    NewPage("options_page")};
+  QWidget* pages[] = {BuildTextPage(),   BuildWebPage(web_view), NewPage("preferencespage"),
+                      BuildHelpPage(),   BuildTreeTopPage(),     BuildFolderPage(),
+                      BuildOrphanPage(), NewPage("fav_page"),    NewPage("options_page")};
   for (QWidget* page : pages) stack_->addWidget(page);
 }
 
@@ -76,6 +77,13 @@ QWidget* Pages::BuildWebPage(const WebViewFactory& web_view) {
   web->setAccessibleName(QStringLiteral("wb"));
   page->layout()->addWidget(web);
   page->layout()->addWidget(details.Build(3));
+  return page;
+}
+
+QWidget* Pages::BuildHelpPage() {
+  QWidget* page = NewPage("helppage");
+  help = NewUserGuideView(page);
+  page->layout()->addWidget(help);
   return page;
 }
 

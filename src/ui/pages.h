@@ -1,7 +1,7 @@
 // The nine pages on the right of the window ("pc"), in Page order, with the
 // controls on them: the text pane `tzMemo1`, the web view `wb`, the tree top
-// page's title and hint, the folder attributes page, the orphan page and the
-// "Details :" panels.
+// page's title and hint, the help page's user guide, the folder attributes
+// page, the orphan page and the "Details :" panels.
 #pragma once
 
 #include <QString>
@@ -15,6 +15,7 @@ class QCheckBox;
 class QLabel;
 class QPlainTextEdit;
 class QStackedWidget;
+class QTextBrowser;
 class QTreeWidget;
 class QWidget;
 
@@ -42,10 +43,12 @@ class Pages {
   QLabel* orphan_attributes = nullptr;     // Label15
   // The "Details :" panels of pages 5, 4, 0 and 1 (slots 0 to 3).
   DetailsPanels details;
+  QTextBrowser* help = nullptr;            // userguide: the help page
 
  private:
   QWidget* BuildTextPage();
   QWidget* BuildWebPage(const WebViewFactory& web_view);
+  QWidget* BuildHelpPage();
   QWidget* BuildTreeTopPage();
   QWidget* BuildFolderPage();
   QWidget* BuildOrphanPage();

@@ -2,6 +2,7 @@
 // user presses them: every shortcut of the key table, the conditions under
 // which keys act, and Enter, Up and Down in the data tree.
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -40,15 +41,17 @@ void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
 // shown again, the window closing, a notice in status panel 1.
 QString Outcome(Tmainform& w, const std::function<void()>& press) {
   FormKeys& keys = w.Keys();
-  QSignalSpy about(&keys, &FormKeys::AboutWanted);
-  QSignalSpy help(&keys, &FormKeys::HelpWanted);
   QSignalSpy options(&keys, &FormKeys::OptionsWanted);
   QSignalSpy refreshed(&w.Tree(), &DataTree::Refreshed);
   QString form;
+  bool about = false;
   QTimer::singleShot(0, [&] {
     if (auto* f = qobject_cast<Tsearchform*>(QApplication::activeModalWidget())) {
       form = f->objectName();
       f->findChild<QPushButton*>(QStringLiteral("searchclosebutton"))->click();
+    } else if (auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+      about = box->objectName() == QStringLiteral("aboutbox");
+      box->reject();
     }
   });
   // A page the selected node (the tree top) is not shown on: showing the
@@ -57,8 +60,8 @@ QString Outcome(Tmainform& w, const std::function<void()>& press) {
   press();
   QCoreApplication::processEvents();
   QStringList what;
-  if (!about.isEmpty()) what << QStringLiteral("about");
-  if (!help.isEmpty()) what << QStringLiteral("help");
+  if (about) what << QStringLiteral("about");
+  if (w.pc()->currentIndex() == PageIndex(Page::Help)) what << QStringLiteral("help");
   if (!options.isEmpty()) what << QStringLiteral("options");
   if (!refreshed.isEmpty()) what << QStringLiteral("refreshed");
   if (!form.isEmpty()) what << QStringLiteral("form:") + form;
