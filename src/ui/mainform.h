@@ -11,6 +11,7 @@
 //   Editing              new folders and tips, Modify, Delete (editing/editing.h)
 //   AppExceptionHandler  the report of uncaught errors (ui/appexception.h)
 //   Bookmarks            the bookmark commands and the bookmarks panel (bookmarks/bookmarks.h)
+//   OptionsPage          the options page and its sub-pages (options/optionspage.h)
 // and the controls are built by MainToolbar, TreePopup, Pages (ui/),
 // QuickFind, SearchResultsPane (search/), BookmarksPanel (bookmarks/) and
 // StatusPanels (platform/). Controls whose behaviour belongs to later work
@@ -48,6 +49,7 @@ class FolderAttributesPage;
 class ImageList;
 class MainToolbar;
 class MenuCaptions;
+class OptionsPage;
 class Pages;
 class QuickFind;
 class SearchResultsPane;
@@ -79,6 +81,7 @@ class Tmainform : public QMainWindow, private StartupWindow, private CommandCont
   ViewToggles& Toggles() { return *view_toggles_; }
   Editing& Edit() { return *editing_; }
   Bookmarks& Favourites() { return *favourites_; }
+  OptionsPage& Options() { return *options_; }
   EditEvents& EditSignals() { return *edit_events_; }
   const ImageList& Images() const { return *images_; }
   QTreeWidget* tv() const { return tv_; }
@@ -133,6 +136,7 @@ class Tmainform : public QMainWindow, private StartupWindow, private CommandCont
   std::unique_ptr<EditEvents> edit_events_;
   std::unique_ptr<Editing> editing_;
   std::unique_ptr<Bookmarks> favourites_;
+  std::unique_ptr<OptionsPage> options_;
   std::unique_ptr<Startup> startup_;
   bool shown_once_ = false;
   bool closed_ = false;
