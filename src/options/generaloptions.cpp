@@ -68,6 +68,7 @@ void GeneralOptions::Build() {
   auto text_row = [&](const char* label_name, const QString& caption, const char* box_name, int length) {
     grid->addWidget(Named(new QLabel(caption, tab), label_name), row, 0);
     auto* box = Named(new QLineEdit(tab), box_name);
+    box->setAccessibleName(QLatin1String(box_name));
     box->setMaxLength(length);
     grid->addWidget(box, row++, 1, 1, 2);
     return box;
