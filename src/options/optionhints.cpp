@@ -1,11 +1,12 @@
 #include "options/optionhints.h"
 
+#include <QAbstractSpinBox>
 #include <QCursor>
 #include <QEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QToolTip>
 #include <QWidget>
-#include <algorithm>
 
 #include "platform/dialogs.h"
 
@@ -71,14 +72,22 @@ OptionHints::OptionHints(QWidget* page) : QObject(page), page_(page) {
   Hook();
 }
 
+void OptionHints::HookOne(QWidget* control, const QString& name) {
+  for (const auto& [w, _] : hooked_)
+    if (w == control) return;
+  control->setMouseTracking(true);
+  control->installEventFilter(this);
+  hooked_.emplace_back(control, name);
+}
+
 void OptionHints::Hook() {
   for (const OptionHintGroup& g : OptionHintGroups()) {
     for (const QString& name : g.names) {
       for (QWidget* w : page_->findChildren<QWidget*>(name)) {
-        if (std::find(hooked_.begin(), hooked_.end(), w) != hooked_.end()) continue;
-        w->setMouseTracking(true);
-        w->installEventFilter(this);
-        hooked_.emplace_back(w);
+        HookOne(w, name);
+        if (!qobject_cast<QAbstractSpinBox*>(w)) continue;
+        for (QLineEdit* number : w->findChildren<QLineEdit*>())
+          if (!OptionHintGroupOf(number->objectName())) HookOne(number, name);
       }
     }
   }
@@ -94,7 +103,13 @@ void OptionHints::sethint(const QString& name) {
 }
 
 bool OptionHints::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::MouseMove) sethint(HandlerName(watched->objectName()));
+  if (event->type() == QEvent::MouseMove) {
+    for (const auto& [w, name] : hooked_)
+      if (w == watched) {
+        sethint(HandlerName(name));
+        break;
+      }
+  }
   return QObject::eventFilter(watched, event);
 }
 

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 class QWidget;
@@ -33,7 +34,9 @@ class OptionHints : public QObject {
   explicit OptionHints(QWidget* page);
 
   // Hooks the mouse moves of every named control under the page that is not
-  // hooked yet.
+  // hooked yet. A number with arrows (a spin box) is hooked with the box
+  // inside it, which takes the mouse over the number, unless that box has a
+  // name of its own.
   void Hook();
   // Gives every control of `name`'s group the group's text and shows it at
   // the mouse; a name of no group only shows the current hint again.
@@ -45,8 +48,11 @@ class OptionHints : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void HookOne(QWidget* control, const QString& name);
+
   QWidget* page_;
-  std::vector<QPointer<QWidget>> hooked_;
+  // Each hooked control with the name its mouse moves pass.
+  std::vector<std::pair<QPointer<QWidget>, QString>> hooked_;
   QString shown_;
 };
 

@@ -29,6 +29,7 @@
 #include "options/statisticspage.h"
 #include "platform/ansi.h"
 #include "platform/dialogs.h"
+#include "platform/widgetnames.h"
 #include "store/fields.h"
 #include "store/page.h"
 #include "store/settings.h"
@@ -368,44 +369,49 @@ void OptionsTest::emptyTableCountsZero() {
 
 void OptionsTest::hintsFollowTheMouse_data() {
   QTest::addColumn<QString>("control");
-  QTest::addColumn<QString>("group");  // the group's first name
-  QTest::newRow("quick find arrows") << QStringLiteral("UpDown1") << QStringLiteral("quick_find_label");
-  QTest::newRow("quick find number") << QStringLiteral("qf") << QStringLiteral("quick_find_label");
-  QTest::newRow("secs") << QStringLiteral("secs_label") << QStringLiteral("quick_find_label");
-  QTest::newRow("row count") << QStringLiteral("CheckBox3") << QStringLiteral("CheckBox3");
-  QTest::newRow("clock") << QStringLiteral("CheckBox1") << QStringLiteral("CheckBox1");
-  QTest::newRow("delete") << QStringLiteral("CheckBox7") << QStringLiteral("CheckBox7");
+  QTest::addColumn<bool>("inner");     // the box inside a number, where the mouse is over the digits
+  QTest::addColumn<QString>("group");  // a name of the group whose text shows
+  QTest::newRow("quick find arrows") << QStringLiteral("UpDown1") << false
+                                     << QStringLiteral("quick_find_label");
+  QTest::newRow("quick find number") << QStringLiteral("qf") << false << QStringLiteral("quick_find_label");
+  QTest::newRow("secs") << QStringLiteral("secs_label") << false << QStringLiteral("quick_find_label");
+  QTest::newRow("row count") << QStringLiteral("CheckBox3") << false << QStringLiteral("CheckBox3");
+  QTest::newRow("clock") << QStringLiteral("CheckBox1") << false << QStringLiteral("CheckBox1");
+  QTest::newRow("delete") << QStringLiteral("CheckBox7") << false << QStringLiteral("CheckBox7");
   // The backups sub-page's controls, inserted after the page was built.
-  QTest::newRow("schedule") << QStringLiteral("dbf_backup_days") << QStringLiteral("Label2");
-  QTest::newRow("days to hold") << QStringLiteral("UpDown4") << QStringLiteral("Label18");
-  QTest::newRow("maintenance") << QStringLiteral("rundbmaint") << QStringLiteral("rundbmaint");
+  QTest::newRow("schedule") << QStringLiteral("dbf_backup_days") << false << QStringLiteral("Label2");
+  QTest::newRow("schedule digits") << QStringLiteral("dbf_backup_days") << true << QStringLiteral("Label2");
+  QTest::newRow("days to hold") << QStringLiteral("UpDown4") << false << QStringLiteral("Label18");
+  QTest::newRow("maintenance") << QStringLiteral("rundbmaint") << false << QStringLiteral("rundbmaint");
 }
 
 void OptionsTest::hintsFollowTheMouse() {
   QFETCH(QString, control);
+  QFETCH(bool, inner);
   QFETCH(QString, group);
   QTemporaryDir dir;
   Started w(dir.path());
   OptionsPage& options = OpenOptions(w);
-  for (const char* name : {"dbf_backup_days", "UpDown4", "rundbmaint"}) {
-    auto* later = new QWidget;
-    later->setObjectName(QLatin1String(name));
-    options.BackupsTab()->layout()->addWidget(later);
-  }
+  QWidget* backups = options.BackupsTab();
+  backups->layout()->addWidget(Named(new QSpinBox, "dbf_backup_days"));
+  for (const char* name : {"UpDown4", "rundbmaint"}) backups->layout()->addWidget(Named(new QWidget, name));
   QSignalSpy shown(&options, &OptionsPage::BackupsShown);
   ClickTab(options.Tabs(), OptionsPage::kBackups);
   QCOMPARE(shown.count(), 1);
+  for (const char* b : {"displayclocktoolbutton", "displayuidtoolbutton", "showrecordstoolbutton"})
+    QVERIFY2(Button(*w, b)->isEnabled(), b);
   ClickTab(options.Tabs(), OptionsPage::kGeneral);
 
-  auto* target = options.Tabs()->findChild<QWidget*>(control);
+  QWidget* target = options.Tabs()->findChild<QWidget*>(control);
   QVERIFY(target);
+  if (inner) target = target->findChild<QLineEdit*>();
   QMouseEvent move(QEvent::MouseMove, QPointF(2, 2), target->mapToGlobal(QPointF(2, 2)), Qt::NoButton,
                    Qt::NoButton, Qt::NoModifier);
   QApplication::sendEvent(target, &move);
   const OptionHintGroup* expected = OptionHintGroupOf(group);
   QVERIFY(expected);
   QCOMPARE(options.Hints().Shown(), ToDisplayLines(expected->text));
-  QCOMPARE(target->toolTip(), ToDisplayLines(expected->text));
+  QCOMPARE(options.Tabs()->findChild<QWidget*>(control)->toolTip(), ToDisplayLines(expected->text));
 }
 
 QTEST_MAIN(OptionsTest)
