@@ -33,7 +33,10 @@ def main():
         ui.keys("ctrl+a")
         ui.type_text(TITLE)
         ui.click(ui.find(app, "check box", "Delete Confirmation", timeout=10), left_inset=8)
-        save = ui.find(app, "push button", "Save", timeout=10)
+        saves = [b for b in ui.find_all(app, "push button", "Save") if ui.showing(b)]
+        if len(saves) != 1:
+            fail(work, f"{len(saves)} Save buttons are showing")
+        save = saves[0]
         ui.wait(lambda: ui.enabled(save), 10, "Save to be enabled by the edits")
         ui.click(save)
         ui.find(app, "frame", TITLE, timeout=20)
