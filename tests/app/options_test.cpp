@@ -22,12 +22,14 @@
 #include "app_fixture.h"
 #include "bookmarks/bookmarks.h"
 #include "bookmarks/bookmarkspanel.h"
+#include "common/io_fault.h"
 #include "options/backupstatus.h"
 #include "options/generaloptions.h"
 #include "options/optionhints.h"
 #include "options/optionspage.h"
 #include "options/statisticspage.h"
 #include "platform/ansi.h"
+#include "platform/application.h"
 #include "platform/dialogs.h"
 #include "platform/widgetnames.h"
 #include "store/fields.h"
@@ -93,6 +95,7 @@ class OptionsTest : public QObject {
   void saveWritesEverySettingAndReachesTheWindow();
   void saveKeepsTextsItDidNotChange();
   void unstorableTextIsRefusedBeforeAnythingIsWritten();
+  void aFailedWriteIsReportedAndTheEditsStay();
   void bookmarkOrderFromThePanelTicksTheBox();
   void statisticsCountedOncePerRun();
   void emptyTableCountsZero();
@@ -302,6 +305,27 @@ void OptionsTest::unstorableTextIsRefusedBeforeAnythingIsWritten() {
   QCOMPARE(StoredField(sysvar, "del_confir"), std::string("Y"));
 }
 
+void OptionsTest::aFailedWriteIsReportedAndTheEditsStay() {
+  QTemporaryDir dir;
+  const QString sysvar = dir.filePath(QStringLiteral("sysvar.dbf"));
+  Started w(dir.path());
+  GeneralOptions& g = OpenOptions(w).General();
+  Tick(g.delete_confirm);
+  ClickArrow(g.searches, true);
+  {
+    testkit::ScopedIoFault full(testkit::IoFault::Of(IoOp::kWrite).In("sysvar.dbf"));
+    QTest::mouseClick(g.save, Qt::LeftButton);
+  }
+  QVERIFY2(w.dialogs.messages.join('|').contains(QStringLiteral("DatasetError")),
+           qPrintable(w.dialogs.messages.join('|')));
+  QVERIFY(g.save->isEnabled() && !g.delete_confirm->isChecked() && g.searches->value() == 4);
+  QCOMPARE(StoredField(sysvar, "del_confir"), std::string("Y"));
+  QTest::mouseClick(g.save, Qt::LeftButton);  // once the disk takes it again
+  QCOMPARE(StoredField(sysvar, "del_confir"), std::string("N"));
+  QCOMPARE(StoredField(sysvar, "maxsearch"), std::string(" 4"));
+  QVERIFY(!g.save->isEnabled());
+}
+
 void OptionsTest::bookmarkOrderFromThePanelTicksTheBox() {
   QTemporaryDir dir;
   Started w(dir.path());
@@ -414,5 +438,9 @@ void OptionsTest::hintsFollowTheMouse() {
   QCOMPARE(options.Tabs()->findChild<QWidget*>(control)->toolTip(), ToDisplayLines(expected->text));
 }
 
-QTEST_MAIN(OptionsTest)
+int main(int argc, char** argv) {
+  TvApplication app(argc, argv);
+  OptionsTest test;
+  return QTest::qExec(&test, argc, argv);
+}
 #include "options_test.moc"
