@@ -62,6 +62,7 @@ TEST_F(StorageSurveyTest, CountsDeletedRecordsAndVisitsEachRecordOnceWithoutMovi
   ASSERT_TRUE(tips_.Go(2));
   ASSERT_TRUE(tips_.DeleteRec()) << Message();
   ASSERT_TRUE(tips_.FlushDbf());
+  ASSERT_TRUE(tips_.SetOrderToTag("NODEID")) << Message();
   ASSERT_TRUE(tips_.Go(3));
 
   std::vector<std::int32_t> seen;
@@ -74,6 +75,9 @@ TEST_F(StorageSurveyTest, CountsDeletedRecordsAndVisitsEachRecordOnceWithoutMovi
   EXPECT_EQ(h.index, StorageHealth::Index::kAgrees);
   EXPECT_EQ(tips_.RecNo(), 3);
   EXPECT_EQ(tips_.FieldGetInt("nodeid"), 3);
+  // The index check walked every tag; the table still moves in its order.
+  ASSERT_TRUE(tips_.Skip(-1)) << Message();
+  EXPECT_EQ(tips_.FieldGetInt("nodeid"), 1);  // node 2 is deleted and hidden
 }
 
 TEST_F(StorageSurveyTest, MemoBlocksNoRecordRefersToAreSlackAndBadPointersAreCounted) {
