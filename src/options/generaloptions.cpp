@@ -160,9 +160,10 @@ void GeneralOptions::Load() {
   // shown whole, so that saving other options does not cut it.
   const std::pair<QLineEdit*, std::pair<const char*, int>> texts[] = {
       {title, {f::kAppTitle, kTitleLength}}, {tree_top, {f::kTtopName, kTreeTopLength}}};
-  for (const auto& [box, spec] : texts) {
-    const QString stored = FromAnsi(st.Text(spec.first));
-    box->setMaxLength(std::max<int>(spec.second, static_cast<int>(stored.size())));
+  for (const auto& [box, field_and_length] : texts) {
+    const auto& [field, length] = field_and_length;
+    const QString stored = FromAnsi(st.Text(field));
+    box->setMaxLength(std::max<int>(length, static_cast<int>(stored.size())));
     box->setText(stored);
   }
 
