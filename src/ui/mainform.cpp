@@ -17,6 +17,7 @@
 #include "bookmarks/bookmarkspanel.h"
 #include "editing/editing.h"
 #include "help/helpcommands.h"
+#include "options/optionspage.h"
 #include "platform/ansi.h"
 #include "platform/application.h"
 #include "platform/desktop.h"
@@ -207,6 +208,15 @@ void Tmainform::BuildSubsystems() {
   printing_ = std::make_unique<Printing>(Printing::Parts{tv_, p.text}, *settings_, *status_, dialogs_);
   help_ = std::make_unique<HelpCommands>(HelpCommands::Parts{this, tv_, p.Stack()}, *settings_, dialogs_,
                                          *entry_display_);
+  options_ = std::make_unique<OptionsPage>(
+      OptionsPage::Parts{p.Stack()->widget(PageIndex(Page::Options)),
+                         p.Stack(),
+                         this,
+                         tv_,
+                         {t.clock, t.user_name, t.row_count},
+                         {t.word_wrap, t.smaller_text, t.bigger_text}},
+      OptionsPage::Services{*settings_, *entries_, state_, *status_, *pump_, *view_toggles_, *menu_captions_,
+                            *entry_display_, *data_tree_, *favourites_, *search_results_});
 
   startup_ = std::make_unique<Startup>(
       Startup::Parts{*this, *toolbar_, *pages_, *status_, *quickfind_, *search_results_, *data_tree_,
@@ -240,6 +250,10 @@ void Tmainform::ConnectHandlers() {
   connect(t.bookmark_add, &QToolButton::clicked, favourites, &Bookmarks::DoFavourites);
   connect(t.bookmark_remove, &QToolButton::clicked, favourites, &Bookmarks::DoFavourites);
   connect(tree_popup_->Item(kPopupBookmark), &QAction::triggered, favourites, &Bookmarks::DoFavourites);
+  OptionsPage* options = options_.get();
+  connect(t.options, &QToolButton::clicked, options, &OptionsPage::optionsbuttonClick);
+  connect(form_keys_.get(), &FormKeys::OptionsWanted, options, &OptionsPage::optionsbuttonClick);
+  connect(favourites, &Bookmarks::SortOrderChosen, options, &OptionsPage::BookmarkOrderChosen);
 
   Editing* editing = editing_.get();
   const auto new_folder = [editing] { editing->newfoldertoolbuttonClick(); };

@@ -15,6 +15,7 @@
 //   Hints                hint timing and look, the view buttons' hints (ui/hints.h)
 //   Printing             printing the shown entry (print/printing.h)
 //   HelpCommands         the help page and the About box (help/helpcommands.h)
+//   OptionsPage          the options page and its sub-pages (options/optionspage.h)
 // and the controls are built by MainToolbar, TreePopup, Pages (ui/),
 // QuickFind, SearchResultsPane (search/), BookmarksPanel (bookmarks/) and
 // StatusPanels (platform/). Controls whose behaviour belongs to later work
@@ -55,6 +56,7 @@ class HelpCommands;
 class ImageList;
 class MainToolbar;
 class MenuCaptions;
+class OptionsPage;
 class Pages;
 class Printing;
 class QuickFind;
@@ -91,6 +93,7 @@ class Tmainform : public QMainWindow, private StartupWindow, private CommandCont
   Bookmarks& Favourites() { return *favourites_; }
   Printing& Print() { return *printing_; }
   HelpCommands& Help() { return *help_; }
+  OptionsPage& Options() { return *options_; }
   EditEvents& EditSignals() { return *edit_events_; }
   FormKeys& Keys() { return *form_keys_; }
   const ImageList& Images() const { return *images_; }
@@ -148,6 +151,7 @@ class Tmainform : public QMainWindow, private StartupWindow, private CommandCont
   std::unique_ptr<Bookmarks> favourites_;
   std::unique_ptr<Printing> printing_;
   std::unique_ptr<HelpCommands> help_;
+  std::unique_ptr<OptionsPage> options_;
   std::unique_ptr<Startup> startup_;
   std::unique_ptr<Hints> hints_;
   std::unique_ptr<FormKeys> form_keys_;  // uses the subsystems above: goes first

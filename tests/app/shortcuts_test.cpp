@@ -40,8 +40,6 @@ void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
 // commands send, a search form that opened (by name), a refresh, the entry
 // shown again, the window closing, a notice in status panel 1.
 QString Outcome(Tmainform& w, const std::function<void()>& press) {
-  FormKeys& keys = w.Keys();
-  QSignalSpy options(&keys, &FormKeys::OptionsWanted);
   QSignalSpy refreshed(&w.Tree(), &DataTree::Refreshed);
   QString form;
   bool about = false;
@@ -62,7 +60,7 @@ QString Outcome(Tmainform& w, const std::function<void()>& press) {
   QStringList what;
   if (about) what << QStringLiteral("about");
   if (w.pc()->currentIndex() == PageIndex(Page::Help)) what << QStringLiteral("help");
-  if (!options.isEmpty()) what << QStringLiteral("options");
+  if (w.pc()->currentIndex() == PageIndex(Page::Options)) what << QStringLiteral("options");
   if (!refreshed.isEmpty()) what << QStringLiteral("refreshed");
   if (!form.isEmpty()) what << QStringLiteral("form:") + form;
   if (w.IsClosed()) what << QStringLiteral("closed");
