@@ -16,6 +16,9 @@
 #include "bookmarks/bookmarks.h"
 #include "bookmarks/bookmarkspanel.h"
 #include "editing/editing.h"
+#include "maintenance/backupspage.h"
+#include "maintenance/integritycheck.h"
+#include "maintenance/maintenance.h"
 #include "platform/ansi.h"
 #include "platform/application.h"
 #include "platform/desktop.h"
@@ -197,9 +200,18 @@ void Tmainform::BuildSubsystems() {
   favourites_ = std::make_unique<Bookmarks>(std::move(favourites), *entries_, *settings_, state_, *status_,
                                             *entry_display_);
 
+  backups_page_ = std::make_unique<BackupsPage>(
+      BackupsPage::Parts{
+          p.Stack()->widget(PageIndex(Page::Options)), {t.clock, t.user_name, t.row_count}, images_.get()},
+      *settings_, *entries_, dir_);
+  maintenance_ = std::make_unique<Maintenance>(Maintenance::Parts{p.text, backups_page_.get()}, *entries_,
+                                               *settings_, state_, *status_, *pump_, *data_tree_, dir_);
+  integrity_ = std::make_unique<IntegrityCheck>(*entries_, *data_tree_, this);
+
   startup_ = std::make_unique<Startup>(
       Startup::Parts{*this, *toolbar_, *pages_, *status_, *quickfind_, *search_results_, *data_tree_,
-                     *view_toggles_, *entry_display_, *menu_captions_, *favourites_, *app_exception_, *pump_},
+                     *view_toggles_, *entry_display_, *menu_captions_, *favourites_, *app_exception_, *pump_,
+                     *maintenance_},
       *settings_, *entries_, state_, dialogs_, dir_);
 }
 
@@ -294,6 +306,17 @@ void Tmainform::ConnectHandlers() {
   connect(search_results_.get(), &SearchResultsPane::CaptionsStale, this,
           [captions] { captions->UpdateMenuCaptions(); });
   connect(bookmarks_splitter_, &QSplitter::splitterMoved, this, [toggles] { toggles->Splitter4Moved(); });
+
+  // Options and maintenance.
+  connect(t.options, &QToolButton::clicked, this, [this, display] {
+    pages_->Show(Page::Options);
+    display->pcChange(Sender::Window);
+    backups_page_->Load();
+  });
+  connect(backups_page_.get(), &BackupsPage::MaintenanceWanted, this,
+          [this] { maintenance_->rundbmaintClick(Sender::DataFileMaint); });
+  connect(display, &EntryDisplay::IntegrityCheckWanted, integrity_.get(), &IntegrityCheck::Run);
+  connect(integrity_.get(), &IntegrityCheck::RowCountStale, this, row_count);
 }
 
 // ---- Handlers -------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 //   Editing              new folders and tips, Modify, Delete (editing/editing.h)
 //   AppExceptionHandler  the report of uncaught errors (ui/appexception.h)
 //   Bookmarks            the bookmark commands and the bookmarks panel (bookmarks/bookmarks.h)
+//   Maintenance          maintenance runs, backups (maintenance/maintenance.h, backupspage.h)
+//   IntegrityCheck       the data integrity check (maintenance/integritycheck.h)
 // and the controls are built by MainToolbar, TreePopup, Pages (ui/),
 // QuickFind, SearchResultsPane (search/), BookmarksPanel (bookmarks/) and
 // StatusPanels (platform/). Controls whose behaviour belongs to later work
@@ -35,6 +37,7 @@ class QTreeWidget;
 namespace tv {
 
 class AppExceptionHandler;
+class BackupsPage;
 class Bookmarks;
 class BookmarksPanel;
 class DataTree;
@@ -46,6 +49,8 @@ class EntryTable;
 class EventPump;
 class FolderAttributesPage;
 class ImageList;
+class IntegrityCheck;
+class Maintenance;
 class MainToolbar;
 class MenuCaptions;
 class Pages;
@@ -80,6 +85,9 @@ class Tmainform : public QMainWindow, private StartupWindow, private CommandCont
   Editing& Edit() { return *editing_; }
   Bookmarks& Favourites() { return *favourites_; }
   EditEvents& EditSignals() { return *edit_events_; }
+  Maintenance& Maint() { return *maintenance_; }
+  BackupsPage& Backups() { return *backups_page_; }
+  IntegrityCheck& Integrity() { return *integrity_; }
   const ImageList& Images() const { return *images_; }
   QTreeWidget* tv() const { return tv_; }
   QStackedWidget* pc() const;
@@ -133,6 +141,9 @@ class Tmainform : public QMainWindow, private StartupWindow, private CommandCont
   std::unique_ptr<EditEvents> edit_events_;
   std::unique_ptr<Editing> editing_;
   std::unique_ptr<Bookmarks> favourites_;
+  std::unique_ptr<BackupsPage> backups_page_;
+  std::unique_ptr<Maintenance> maintenance_;
+  std::unique_ptr<IntegrityCheck> integrity_;
   std::unique_ptr<Startup> startup_;
   bool shown_once_ = false;
   bool closed_ = false;
