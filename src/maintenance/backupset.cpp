@@ -219,7 +219,10 @@ bool WriteCheckFile(const std::string& path, const CheckFile& check) {
   return SyncDirectory(path);
 }
 
-std::vector<SetInfo> ListSets(const std::string& dir) {
+namespace {
+
+// The sets of `dir` by the dates in the file names, newest first, not yet verified.
+std::vector<SetInfo> CollectSets(const std::string& dir) {
   std::map<std::string, SetInfo> sets;
   const auto set_for = [&sets](const std::string& suffix) -> SetInfo& {
     SetInfo& s = sets[suffix];
@@ -236,16 +239,24 @@ std::vector<SetInfo> ListSets(const std::string& dir) {
       set_for(suffix).files.push_back(name);
   }
   std::vector<SetInfo> list;
-  for (auto it = sets.rbegin(); it != sets.rend(); ++it) {
-    Verify(dir, it->second);
-    list.push_back(std::move(it->second));
-  }
+  for (auto it = sets.rbegin(); it != sets.rend(); ++it) list.push_back(std::move(it->second));
+  return list;
+}
+
+}  // namespace
+
+std::vector<SetInfo> ListSets(const std::string& dir) {
+  std::vector<SetInfo> list = CollectSets(dir);
+  for (SetInfo& set : list) Verify(dir, set);
   return list;
 }
 
 std::optional<SetInfo> NewestGoodBackupSet(const std::string& dir) {
-  for (SetInfo& set : ListSets(dir))
+  // Newest first: the older sets need not be read.
+  for (SetInfo& set : CollectSets(dir)) {
+    Verify(dir, set);
     if (set.state == SetState::Good) return std::move(set);
+  }
   return std::nullopt;
 }
 
@@ -284,13 +295,15 @@ std::vector<std::string> RemoveOldBackups(const std::string& dir, const Day& tod
     if (::unlink(path.c_str()) == 0) removed.push_back(name);
   }
   // Check files whose set is gone altogether.
-  for (const std::string& name : RegularFiles(dir)) {
+  const std::vector<std::string> left = RegularFiles(dir);
+  std::set<std::string> with_files;
+  for (const std::string& name : left)
+    if (const std::string suffix = SuffixOf(name); !suffix.empty() && name != CheckFileName(suffix))
+      with_files.insert(suffix);
+  for (const std::string& name : left) {
     const std::string suffix = SuffixOf(name);
-    if (suffix.empty() || name != CheckFileName(suffix) || suffix == keep->suffix) continue;
-    bool any = false;
-    for (const std::string& other : RegularFiles(dir))
-      any = any || (other != name && SuffixOf(other) == suffix);
-    if (!any) ::unlink((dir + "/" + name).c_str());
+    if (!suffix.empty() && name == CheckFileName(suffix) && !with_files.count(suffix))
+      ::unlink((dir + "/" + name).c_str());
   }
   if (!removed.empty()) SyncDirectory(dir + "/.");
   return removed;

@@ -131,6 +131,7 @@ SetState BackupWriter::Finish() {
       for (const SetInfo& s : ListSets(dir_))
         if (s.suffix == suffix_ && s.state == SetState::Good) {
           Drop();
+          ::rmdir(staging_.c_str());
           problems_.push_back("the copies were dropped; the good set of the day was kept");
           return SetState::Failed;
         }
@@ -148,6 +149,8 @@ SetState BackupWriter::Finish() {
     if (::rename(from.c_str(), to.c_str()) != 0)
       problems_.push_back("cannot rename " + from + ": " + SystemError());
   }
+  Drop();  // what could not be renamed
+  ::rmdir(staging_.c_str());
   SyncDirectory(dir_ + "/.");
   CheckFile record;
   record.passed = problems_.empty();

@@ -120,6 +120,7 @@ class MaintenanceTest : public QObject {
   void scheduledAtStart();
   void onDemandTwiceOnOneDay();
   void damagedSetShownAsFailed();
+  void failedRunReported();
   void removalAtStart_data();
   void removalAtStart();
   void cancelledEdits();
@@ -256,6 +257,33 @@ void MaintenanceTest::damagedSetShownAsFailed() {
     QVERIFY(BackupsPage::Details(date->child(i)).contains(QStringLiteral("Backup set check : FAILED")));
   }
   QVERIFY(!backup::NewestGoodBackupSet(d.toStdString()));
+}
+
+void MaintenanceTest::failedRunReported() {
+  QTemporaryDir dir;
+  const QString d = dir.path();
+  WriteEntries(d, kEntries);
+  WriteSettings(d, 10);
+  {
+    backup::BackupWriter earlier(d.toStdString(), {2026, 6, 1});
+    earlier.Begin();
+    for (int stage = 1; stage <= 3; ++stage) earlier.CopyStage(stage);
+    QCOMPARE(earlier.Finish(), backup::SetState::Good);
+  }
+  // The copies cannot be made: where they are staged is taken by a file.
+  QFile blocker(d + QStringLiteral("/.backup.staging"));
+  QVERIFY(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  Started w(d);
+  QVERIFY(w->State().MaintenanceRanAtStart);
+  QCOMPARE(w->StatusText(1),
+           QStringLiteral("Auto Datafile maintenance complete. The backup set FAILED its check."));
+  const std::vector<backup::SetInfo> sets = backup::ListSets(d.toStdString());
+  QCOMPARE(sets.size(), std::size_t{2});
+  QCOMPARE(QString::fromStdString(sets[0].suffix), kSuffix);
+  QCOMPARE(sets[0].state, backup::SetState::Failed);
+  QCOMPARE(QString::fromStdString(backup::NewestGoodBackupSet(d.toStdString())->suffix),
+           QStringLiteral("2026.06.01"));
 }
 
 void MaintenanceTest::removalAtStart_data() {

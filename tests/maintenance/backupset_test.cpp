@@ -51,7 +51,7 @@ TEST_F(BackupSets, ACheckedSetIsGoodAndHoldsWholeCopiesOfEveryFile) {
   EXPECT_EQ(newest->day, kToday);
   EXPECT_EQ(newest->files.size(), std::size(kMembers));
   // Nothing of the staging is left beside the set.
-  EXPECT_NE(::access(Path(".backup.staging/tips.dbf").c_str(), F_OK), 0);
+  EXPECT_NE(::access(Path(".backup.staging").c_str(), F_OK), 0);
   // Restored under their own names, the copies pass tvdbf's index check.
   const std::string restored = Path("restored");
   ASSERT_EQ(::mkdir(restored.c_str(), 0700), 0);
