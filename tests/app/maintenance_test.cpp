@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 #include <set>
 
@@ -26,6 +27,7 @@
 #include "maintenance/backupwriter.h"
 #include "maintenance/integritycheck.h"
 #include "platform/ansi.h"
+#include "platform/dialogs.h"
 #include "store/fields.h"
 #include "store/settings.h"
 #include "table_readback.h"
@@ -221,6 +223,13 @@ void MaintenanceTest::onDemandTwiceOnOneDay() {
     QVERIFY(details.startsWith(QStringLiteral("FileName         : ")));
     QVERIFY(details.endsWith(QStringLiteral("Backup set check : passed")));
     QVERIFY(BackupsPage::Details(root->child(0)).isEmpty());
+    QCOMPARE(w->Backups().NextBackup()->text(), FromAnsi(OemToAnsi(FullDate(DatePlus(Today(), 7)))));
+    // The hint over a file shows its details; over the root, none.
+    w->Backups().backups_tvMouseMove(root->child(0)->child(0));
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), ToDisplayLines(details));
+    w->Backups().backups_tvMouseMove(const_cast<QTreeWidgetItem*>(root));
+    QTRY_VERIFY(!QToolTip::isVisible());
     w->close();
   }
   // The tip without a name went in the first run; the table, its index and
