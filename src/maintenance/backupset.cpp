@@ -62,6 +62,33 @@ std::string SuffixOf(const std::string& name) {
   return suffix;
 }
 
+// The CRC of a file as last read, while its inode, size and modification
+// time stay the same: opening the backups sub-page again need not read every
+// copy again.
+struct CrcMemo {
+  ino_t inode = 0;
+  std::uint64_t size = 0;
+  std::int64_t mtime_ns = 0;
+  std::uint32_t crc = 0;
+};
+
+bool RememberedCrc(const std::string& path, std::uint64_t& size, std::uint32_t& crc) {
+  static std::map<std::string, CrcMemo> memo;
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return false;
+  const std::int64_t mtime_ns = std::int64_t{st.st_mtim.tv_sec} * 1000000000 + st.st_mtim.tv_nsec;
+  const auto it = memo.find(path);
+  if (it != memo.end() && it->second.inode == st.st_ino && it->second.size == std::uint64_t(st.st_size) &&
+      it->second.mtime_ns == mtime_ns) {
+    size = it->second.size;
+    crc = it->second.crc;
+    return true;
+  }
+  if (!FileCrc(path, size, crc)) return false;
+  if (size == std::uint64_t(st.st_size)) memo[path] = {st.st_ino, size, mtime_ns, crc};
+  return true;
+}
+
 bool IsBackupFile(const std::string& name) {
   return ::fnmatch("*.db?.2*", name.c_str(), 0) == 0;
 }
@@ -84,7 +111,7 @@ void Verify(const std::string& dir, SetInfo& set) {
     listed.insert(e.name);
     std::uint64_t size = 0;
     std::uint32_t crc = 0;
-    if (!FileCrc(dir + "/" + e.name, size, crc))
+    if (!RememberedCrc(dir + "/" + e.name, size, crc))
       set.problems.push_back(e.name + " is missing");
     else if (size != e.size)
       set.problems.push_back(e.name + " has changed size");
