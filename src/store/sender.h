@@ -10,6 +10,7 @@ enum class Sender {
   Bookmarks,      // the bookmarks tree `favourites_tv`
   Window,         // the main window itself (start-up, a page change it asked for)
   RefreshButton,  // the toolbar's Refresh
+  DataFileMaint,  // the "DataFile Maint" button of the backups sub-page
 };
 
 }  // namespace tv

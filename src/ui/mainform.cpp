@@ -17,6 +17,10 @@
 #include "bookmarks/bookmarkspanel.h"
 #include "editing/editing.h"
 #include "help/helpcommands.h"
+#include "maintenance/backupspage.h"
+#include "maintenance/backupstatusline.h"
+#include "maintenance/integritycheck.h"
+#include "maintenance/maintenance.h"
 #include "options/optionspage.h"
 #include "platform/ansi.h"
 #include "platform/application.h"
@@ -217,10 +221,20 @@ void Tmainform::BuildSubsystems() {
                          {t.word_wrap, t.smaller_text, t.bigger_text}},
       OptionsPage::Services{*settings_, *entries_, state_, *status_, *pump_, *view_toggles_, *menu_captions_,
                             *entry_display_, *data_tree_, *favourites_, *search_results_});
+  backups_page_ = std::make_unique<BackupsPage>(
+      BackupsPage::Parts{options_->BackupsTab(), {t.clock, t.user_name, t.row_count}, images_.get()},
+      *settings_, *entries_, dir_);
+  backup_status_ = std::make_unique<BackupStatusLine>(dir_);
+  options_->SetScheduleField(backups_page_->Schedule());
+  options_->SetBackupStatus(backup_status_.get());
+  maintenance_ = std::make_unique<Maintenance>(Maintenance::Parts{p.text, backups_page_.get()}, *entries_,
+                                               *settings_, state_, *status_, *pump_, *data_tree_, dir_);
+  integrity_ = std::make_unique<IntegrityCheck>(*entries_, *data_tree_, this);
 
   startup_ = std::make_unique<Startup>(
       Startup::Parts{*this, *toolbar_, *pages_, *status_, *quickfind_, *search_results_, *data_tree_,
-                     *view_toggles_, *entry_display_, *menu_captions_, *favourites_, *app_exception_, *pump_},
+                     *view_toggles_, *entry_display_, *menu_captions_, *favourites_, *app_exception_, *pump_,
+                     *maintenance_},
       *settings_, *entries_, state_, dialogs_, dir_);
   hints_ = std::make_unique<Hints>(
       Hints::Parts{t.smaller_text, t.bigger_text, t.expand_collapse, t.clock, p.text});
@@ -337,6 +351,12 @@ void Tmainform::ConnectHandlers() {
   connect(help, &HelpCommands::CaptionsStale, this, [captions] { captions->UpdateMenuCaptions(); });
   connect(form_keys_.get(), &FormKeys::HelpWanted, this, &Tmainform::helpbuttonClick);
   connect(form_keys_.get(), &FormKeys::AboutWanted, this, &Tmainform::aboutbuttonClick);
+  // Options and maintenance.
+  connect(options_.get(), &OptionsPage::BackupsShown, backups_page_.get(), &BackupsPage::Load);
+  connect(backups_page_.get(), &BackupsPage::MaintenanceWanted, this,
+          [this] { maintenance_->rundbmaintClick(Sender::DataFileMaint); });
+  connect(display, &EntryDisplay::IntegrityCheckWanted, integrity_.get(), &IntegrityCheck::Run);
+  connect(integrity_.get(), &IntegrityCheck::RowCountStale, this, row_count);
 }
 
 // ---- Handlers -------------------------------------------------------------------------

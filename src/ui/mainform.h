@@ -16,6 +16,8 @@
 //   Printing             printing the shown entry (print/printing.h)
 //   HelpCommands         the help page and the About box (help/helpcommands.h)
 //   OptionsPage          the options page and its sub-pages (options/optionspage.h)
+//   Maintenance          maintenance runs, backups (maintenance/maintenance.h, backupspage.h)
+//   IntegrityCheck       the data integrity check (maintenance/integritycheck.h)
 // and the controls are built by MainToolbar, TreePopup, Pages (ui/),
 // QuickFind, SearchResultsPane (search/), BookmarksPanel (bookmarks/) and
 // StatusPanels (platform/). Controls whose behaviour belongs to later work
@@ -40,6 +42,7 @@ class QTreeWidget;
 namespace tv {
 
 class AppExceptionHandler;
+class BackupsPage;
 class Bookmarks;
 class BookmarksPanel;
 class DataTree;
@@ -54,6 +57,9 @@ class FormKeys;
 class Hints;
 class HelpCommands;
 class ImageList;
+class BackupStatusLine;
+class IntegrityCheck;
+class Maintenance;
 class MainToolbar;
 class MenuCaptions;
 class OptionsPage;
@@ -96,6 +102,9 @@ class Tmainform : public QMainWindow, private StartupWindow, private CommandCont
   OptionsPage& Options() { return *options_; }
   EditEvents& EditSignals() { return *edit_events_; }
   FormKeys& Keys() { return *form_keys_; }
+  Maintenance& Maint() { return *maintenance_; }
+  BackupsPage& Backups() { return *backups_page_; }
+  IntegrityCheck& Integrity() { return *integrity_; }
   const ImageList& Images() const { return *images_; }
   QTreeWidget* tv() const { return tv_; }
   QStackedWidget* pc() const;
@@ -152,6 +161,10 @@ class Tmainform : public QMainWindow, private StartupWindow, private CommandCont
   std::unique_ptr<Printing> printing_;
   std::unique_ptr<HelpCommands> help_;
   std::unique_ptr<OptionsPage> options_;
+  std::unique_ptr<BackupsPage> backups_page_;
+  std::unique_ptr<BackupStatusLine> backup_status_;
+  std::unique_ptr<Maintenance> maintenance_;
+  std::unique_ptr<IntegrityCheck> integrity_;
   std::unique_ptr<Startup> startup_;
   std::unique_ptr<Hints> hints_;
   std::unique_ptr<FormKeys> form_keys_;  // uses the subsystems above: goes first

@@ -16,6 +16,7 @@
 
 #include "bookmarks/bookmarks.h"
 #include "engine.h"
+#include "maintenance/maintenance.h"
 #include "platform/ansi.h"
 #include "platform/application.h"
 #include "platform/desktop.h"
@@ -137,7 +138,13 @@ void Startup::FormActivate() {
   if (activated_) return;  // the sequence runs on the first activation only
   activated_ = true;
   parts_.search_results.Hide();
+  parts_.maintenance.RemoveOldBackups();
   SetUpEnvironment();
+  try {
+    parts_.maintenance.ScheduledCheck();
+  } catch (const std::exception& e) {
+    ReportError(ExceptionClassName(e), QString::fromStdString(e.what()));
+  }
   parts_.captions.UpdateMenuCaptions();
   QTreeWidget* tv = parts_.tree.Widget();
   if (QTreeWidgetItem* first = tv->topLevelItem(0)) tv->setCurrentItem(first);

@@ -25,6 +25,7 @@ class Dialogs;
 class EntryDisplay;
 class EntryTable;
 class EventPump;
+class Maintenance;
 class MainToolbar;
 class MenuCaptions;
 class Pages;
@@ -63,6 +64,7 @@ class Startup {
     Bookmarks& bookmarks;
     AppExceptionHandler& app_exception;
     EventPump& pump;
+    Maintenance& maintenance;
   };
 
   Startup(Parts parts, Settings& settings, EntryTable& entries, ProgramState& state, Dialogs& dialogs,

@@ -145,11 +145,12 @@ void EntryDisplayTest::orphanAndMissingRecord() {
   auto* remove = w->Captions().Item(kPopupDelete);
   QVERIFY(!remove->isEnabled());
 
-  // A record deleted behind the tree's back: the question, and nothing else.
+  // A record deleted behind the tree's back: the question, and nothing else
+  // when it is declined (the check that Yes starts: maintenance_test.cpp).
   Click(*w, Node(w->tv(), QStringLiteral("Kept")));
   QVERIFY(w->Entries().FindNode(3));
   QVERIFY(w->Entries().Dbf().DeleteRec());
-  w.dialogs.answers = {Dialogs::Answer::Yes};
+  w.dialogs.answers = {Dialogs::Answer::No};
   w.dialogs.messages.clear();
   Click(*w, Node(w->tv(), QStringLiteral("Gone")));
   QCOMPARE(w.dialogs.messages,

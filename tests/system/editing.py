@@ -41,7 +41,8 @@ def main():
         ui.type_text("Flour, eggs")
         ui.keys("Return")
         ui.type_text("and milk")
-        # The dialog's Save: the options page has a Save of its own, hidden.
+        # The dialog's Save: the options page has buttons of that name too.
+        ui.wait(lambda: any(ui.showing(b) for b in ui.find_all(app, "push button", "Save")), 10, "Save")
         ui.click(next(b for b in ui.find_all(app, "push button", "Save") if ui.showing(b)))
         ui.find(app, "table cell", "Pancakes", timeout=20)
         if ui.find_all(app, None, None, contains="Error Detected"):
