@@ -151,6 +151,12 @@ class MdxFile {
   bool hold_header_ = false;
   std::uint64_t size_ = 0;
   std::uint64_t durable_size_ = 0;  // the length at the last flush to disk or at the open
+  bool unsynced_ = false;           // written to since the last flush to disk (or the open)
+  // Notes a write (even a failed one: part of it may be there) for Sync.
+  bool Written(bool ok) {
+    unsynced_ = true;
+    return ok;
+  }
   PathStack path_;
   BlockCache cache_{kCachedBlocks};
 };
