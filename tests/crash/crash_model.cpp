@@ -10,6 +10,7 @@
 #include "component/tzdbf.h"
 #include "engine.h"
 #include "index/index_ops.h"
+#include "io/file.h"
 #include "util/text.h"
 
 namespace crash {
@@ -118,7 +119,8 @@ bool RenameMemoLeftover(const std::string& dir, RecoveryStats& stats, std::strin
   const std::string dbt = dir + "/tips.dbt", tmp = dir + "/tips.$$$";
   if (!fs::exists(dbt) && fs::exists(tmp)) {
     ++stats.dbt_renamed;
-    if (std::rename(tmp.c_str(), dbt.c_str()) != 0) return why = "cannot rename tips.$$$", false;
+    if (std::rename(tmp.c_str(), dbt.c_str()) != 0 || !tv::SyncDirectory(dbt))
+      return why = "cannot rename tips.$$$", false;
   }
   return true;
 }
