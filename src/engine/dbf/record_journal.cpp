@@ -148,7 +148,8 @@ RecordJournal::Recovery RecordJournal::Recover(const std::string& table_path, Fi
 
 bool JournalInPlace(WorkArea& area, std::int32_t rec, std::uint64_t offset, const void* bytes, std::size_t n,
                     const char* op) {
-  if (!area.exclusive || area.read_only || rec > area.durable_count) return true;
+  // An append is not in place, nor is a record written since the last flush.
+  if (!area.exclusive || area.read_only || rec > area.durable_count || rec > area.rec_count) return true;
   if (area.journal.Keep(area.file, offset, bytes, n)) return true;
   RaiseOsError("File:  " + RecordJournal::PathFor(area.path) + " [" + op + "]");
   return false;
