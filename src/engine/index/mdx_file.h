@@ -74,7 +74,8 @@ class MdxFile {
   // Writes the unwritten blocks, then the header when it changed. Errors go
   // to the error channel; blocks not written stay to be written again.
   bool Flush();
-  // Flushes, then writes the file's data to disk.
+  // Flushes, then writes the file's data to disk (no flush to disk when
+  // nothing was written since the last one).
   bool Sync();
 
   // Writes the header at offset 0 when it is marked changed (while the header
