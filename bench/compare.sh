@@ -9,9 +9,9 @@
 # Environment (defaults in brackets):
 #   BUILD_DIR    Release build to use; configured and built when needed [<repo>/build-perf]
 #   DATA_DIR     where the data set is generated (kept between calls) [/dev/shm/tvbench-data-N]
-#   WORK_DIR     where the tables of every operation but append_durable live [/dev/shm]
-#   DURABLE_DIR  where append_durable commits; put it on the real disk [<BUILD_DIR>/bench-durable]
-#   DURABLE_CAP  records committed one by one in append_durable [10000]
+#   WORK_DIR     where the tables of every operation but the durable ones live [/dev/shm]
+#   DURABLE_DIR  where append_durable and replace_durable commit; put it on the real disk [<BUILD_DIR>/bench-durable]
+#   DURABLE_CAP  records committed one by one in append_durable, then edited so in replace_durable [10000]
 #
 # The bulk operations run on tmpfs by default so that they measure the
 # engines, not the shared disk; point WORK_DIR at a disk directory to see
@@ -51,7 +51,7 @@ for engine in tipvault sqlite; do
   [ $engine = sqlite ] && prog=$SQLITE_BENCH
   echo "running $engine" >&2
   "$prog" "$N" "$DATA_DIR" "$WORK_DIR" --runs "$RUNS" --ops "$BULK" >"$OUT/$engine"
-  "$prog" "$N" "$DATA_DIR" "$DURABLE_DIR" --runs "$RUNS" --durable-cap "$DURABLE_CAP" --ops append_durable \
+  "$prog" "$N" "$DATA_DIR" "$DURABLE_DIR" --runs "$RUNS" --durable-cap "$DURABLE_CAP" --ops append_durable,replace_durable \
     >>"$OUT/$engine"
 done
 
@@ -69,7 +69,7 @@ printf '%s\n' "${cat_times[@]}" | sort -g | awk -v n="$RUNS" '
   { v[NR] = $1 } END { printf "op=search n=1 seconds=%s min=%s max=%s engine=cat\n", v[int(n / 2) + 1], v[1], v[n] }' \
   >>"$OUT/baseline"
 
-echo "N=$N runs=$RUNS work=$WORK_DIR durable=$DURABLE_DIR (append_durable: $DURABLE_CAP commits)"
+echo "N=$N runs=$RUNS work=$WORK_DIR durable=$DURABLE_DIR (append_durable, replace_durable: $DURABLE_CAP commits each)"
 awk '
   function field(line, key,   i, parts, kv) {
     split(line, parts, " ")

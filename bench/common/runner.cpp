@@ -48,8 +48,8 @@ void Expect(const char* op, const char* what, std::int64_t want, std::int64_t go
 
 const std::vector<std::string>& OperationNames() {
   static const std::vector<std::string> names = {
-      "create", "append", "append_durable", "reindex", "seek",   "seek_memo", "children",
-      "kwseek", "scan",   "search",         "update",  "delete", "pack"};
+      "create",   "append", "append_durable", "replace_durable", "reindex", "seek",   "seek_memo",
+      "children", "kwseek", "scan",           "search",          "update",  "delete", "pack"};
   return names;
 }
 
@@ -141,10 +141,13 @@ int RunBenchmark(const Options& options, Target& target, const std::string& engi
           timed(op, [&] { return target.Create(dir.string()); });
         } else if (op == "append" && need_table) {
           timed(op, [&] { return target.Append(); });
-        } else if (op == "append_durable" && Selected(options, op)) {
+        } else if (op == "append_durable" &&
+                   (Selected(options, op) || Selected(options, "replace_durable"))) {
           const fs::path durable = dir / "durable";
           fs::create_directories(durable);
           timed(op, [&] { return target.AppendDurable(durable.string(), options.durable_cap); });
+        } else if (op == "replace_durable" && Selected(options, op)) {
+          timed(op, [&] { return target.ReplaceDurable((dir / "durable").string(), options.durable_cap); });
         } else if (table_ops.count(op) && Selected(options, op)) {
           timed(op, table_ops.at(op));
         }

@@ -45,6 +45,9 @@ class Target {
   virtual std::int64_t Append() = 0;
   // Into its own table under `dir`, the first `cap` entries, each committed durably.
   virtual std::int64_t AppendDurable(const std::string& dir, std::int32_t cap) = 0;
+  // In that table, the first `cap` entries edited one at a time (their text
+  // longer), each committed durably, as the program saves a changed entry.
+  virtual std::int64_t ReplaceDurable(const std::string& dir, std::int32_t cap) = 0;
   virtual std::int64_t Reindex() = 0;
   virtual std::int64_t Seek() = 0;
   virtual std::int64_t SeekMemo() = 0;

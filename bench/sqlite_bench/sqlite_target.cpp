@@ -29,11 +29,11 @@ sqlite3* OpenDatabase(const std::string& path) {
   if (sqlite3_open(path.c_str(), &db) != SQLITE_OK) Failed(db, "open " + path);
   Exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;");
   Exec(db,
-       "CREATE TABLE tips(parentid INTEGER, nodeid INTEGER, keywords TEXT, is_tip INTEGER, is_folder INTEGER,"
-       " is_html INTEGER, favourite TEXT, ctime TEXT, info TEXT, faccess TEXT);"
-       "CREATE INDEX nodeid ON tips(nodeid);"
-       "CREATE INDEX parentid ON tips(parentid);"
-       "CREATE INDEX list ON tips(keywords);");
+       "CREATE TABLE IF NOT EXISTS tips(parentid INTEGER, nodeid INTEGER, keywords TEXT, is_tip INTEGER,"
+       " is_folder INTEGER, is_html INTEGER, favourite TEXT, ctime TEXT, info TEXT, faccess TEXT);"
+       "CREATE INDEX IF NOT EXISTS nodeid ON tips(nodeid);"
+       "CREATE INDEX IF NOT EXISTS parentid ON tips(parentid);"
+       "CREATE INDEX IF NOT EXISTS list ON tips(keywords);");
   return db;
 }
 
@@ -138,6 +138,23 @@ std::int64_t SqliteTarget::AppendDurable(const std::string& dir, std::int32_t ca
   sqlite3_close(db);
   Expect("append_durable", "records", static_cast<std::int64_t>(n), rows);
   return static_cast<std::int64_t>(n);
+}
+
+std::int64_t SqliteTarget::ReplaceDurable(const std::string& dir, std::int32_t cap) {
+  sqlite3* db = OpenDatabase(dir + "/tips.sqlite");
+  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(cap), data_.entries.size());
+  std::int64_t found = 0;
+  {
+    Statement s(db, "UPDATE tips SET info = ? WHERE nodeid = ?");
+    for (std::size_t i = 0; i < n; ++i) {  // one transaction each
+      s.Text(1, data_.entries[i].info + " (edited)").Int(2, data_.entries[i].nodeid).Step();
+      found += sqlite3_changes(db);
+      s.Reset();
+    }
+  }
+  sqlite3_close(db);
+  Expect("replace_durable", "entries", static_cast<std::int64_t>(n), found);
+  return found;
 }
 
 std::int64_t SqliteTarget::Reindex() {

@@ -90,6 +90,24 @@ std::int64_t TipvaultTarget::AppendDurable(const std::string& dir, std::int32_t 
   return static_cast<std::int64_t>(n);
 }
 
+std::int64_t TipvaultTarget::ReplaceDurable(const std::string& dir, std::int32_t cap) {
+  auto t = OpenEntryTable(dir, "durable");
+  Order(*t, "NODEID");
+  const std::size_t n = std::min<std::size_t>(static_cast<std::size_t>(cap), data_.entries.size());
+  std::int64_t found = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const Entry& e = data_.entries[i];
+    if (!t->Find(std::to_string(e.nodeid))) continue;
+    t->ReplaceStr("info", e.info + " (edited)");
+    Require(t->ReplaceRec(), "ReplaceRec");
+    Require(t->FlushDbf(), "FlushDbf");
+    ++found;
+  }
+  Expect("replace_durable", "entries", static_cast<std::int64_t>(n), found);
+  t->Close();
+  return found;
+}
+
 std::int64_t TipvaultTarget::Reindex() {
   Require(table_->Reindex(), "Reindex");
   Order(*table_, "NODEID");

@@ -21,6 +21,7 @@ class TipvaultTarget : public Target {
   std::int64_t Create(const std::string& dir) override;
   std::int64_t Append() override;
   std::int64_t AppendDurable(const std::string& dir, std::int32_t cap) override;
+  std::int64_t ReplaceDurable(const std::string& dir, std::int32_t cap) override;
   std::int64_t Reindex() override;
   std::int64_t Seek() override;
   std::int64_t SeekMemo() override;

@@ -16,6 +16,7 @@
 
 #include "bookmarks/bookmarks.h"
 #include "engine.h"
+#include "io/file.h"
 #include "maintenance/maintenance.h"
 #include "platform/ansi.h"
 #include "platform/application.h"
@@ -48,16 +49,18 @@ QString Q(const std::string& ansi) {
   return FromAnsi(ansi);
 }
 
-// Renames `from` to `to` unless `to` exists; 0 or the system's error number.
+// Renames `from` to `to` unless `to` exists, and flushes the directory so
+// that the new name survives a power cut; 0 or the system's error number.
 int RenameNoReplace(const QString& from, const QString& to) {
   const QByteArray f = QFile::encodeName(from);
   const QByteArray t = QFile::encodeName(to);
-  if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) == 0) return 0;
-  if (errno != EINVAL && errno != ENOSYS) return errno;
-  // A file system without the flag: a hard link refuses an existing name too.
-  if (::link(f.constData(), t.constData()) != 0) return errno;
-  ::unlink(f.constData());
-  return 0;
+  if (::renameat2(AT_FDCWD, f.constData(), AT_FDCWD, t.constData(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without the flag: a hard link refuses an existing name too.
+    if (::link(f.constData(), t.constData()) != 0) return errno;
+    ::unlink(f.constData());
+  }
+  return SyncDirectory(t.toStdString()) ? 0 : errno;
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "component/tzdbf.h"
 #include "engine.h"
 #include "index/index_ops.h"
+#include "io/file.h"
 #include "util/text.h"
 
 namespace crash {
@@ -118,7 +119,8 @@ bool RenameMemoLeftover(const std::string& dir, RecoveryStats& stats, std::strin
   const std::string dbt = dir + "/tips.dbt", tmp = dir + "/tips.$$$";
   if (!fs::exists(dbt) && fs::exists(tmp)) {
     ++stats.dbt_renamed;
-    if (std::rename(tmp.c_str(), dbt.c_str()) != 0) return why = "cannot rename tips.$$$", false;
+    if (std::rename(tmp.c_str(), dbt.c_str()) != 0 || !tv::SyncDirectory(dbt))
+      return why = "cannot rename tips.$$$", false;
   }
   return true;
 }
@@ -131,6 +133,10 @@ bool Recover(const std::string& dir, std::vector<Record>& records, RecoveryStats
     char mark[4] = {};
     std::ifstream in(dbt, std::ios::binary);
     if (in.seekg(4).read(mark, 4) && std::memcmp(mark, "TVPK", 4) == 0) ++stats.memo_repairs;
+  }
+  {
+    std::error_code ec;
+    if (std::filesystem::file_size(dir + "/tips.dbf.journal", ec) > 0 && !ec) ++stats.journals;
   }
   records.clear();
   tv::TTzDbf tips("tips");
@@ -193,18 +199,39 @@ std::vector<std::string> Model::Check(const std::vector<Record>& records, const 
     return r.nodeid == id && r.keywords == Keywords(id, ver) && r.text == Text(id, ver) &&
            r.parentid == ParentOf(id);
   };
-  // The record a pending append (the last one) or replace (its entry's) was
-  // writing, when it holds neither what it held before nor what was written.
-  int last = 0;
-  for (const Record& r : records) last = std::max(last, r.recno);
-  auto torn_record = [&](const Record& r) {
-    if (!torn || !pending) return false;
-    if (pending->kind == 'A' ? r.recno != last : pending->kind != 'R' || r.nodeid != pending->id)
-      return false;
+  // The records a pending append (the last one), batch (those after every
+  // saved entry) or replace (its entry's) was writing.
+  int last = 0, last_saved = 0;
+  for (const Record& r : records) {
+    last = std::max(last, r.recno);
     auto saved = versions_.find(r.nodeid);
-    return !holds(r, pending->id, pending->ver) &&
-           !(saved != versions_.end() && holds(r, r.nodeid, saved->second)) &&
-           !(r.nodeid == 0 && r.keywords.empty() && r.text.empty());
+    if (saved != versions_.end() && holds(r, r.nodeid, saved->second))
+      last_saved = std::max(last_saved, r.recno);
+  }
+  auto written_by_pending = [&](const Record& r) {
+    if (!pending) return false;
+    switch (pending->kind) {
+      case 'A':
+        return r.recno == last;
+      case 'L':
+        return r.recno > last_saved;
+      case 'R':
+        return r.nodeid == pending->id;
+      default:
+        return false;
+    }
+  };
+  // Such a record holding neither what it held before nor what was written
+  // (nor, for an append, the blank record it starts as).
+  auto torn_record = [&](const Record& r) {
+    if (!torn || !written_by_pending(r)) return false;
+    auto saved = versions_.find(r.nodeid);
+    const bool written =
+        pending->kind == 'L'
+            ? r.nodeid >= pending->id && r.nodeid < pending->id + pending->ver && holds(r, r.nodeid, 1)
+            : holds(r, pending->id, pending->ver);
+    return !written && !(saved != versions_.end() && holds(r, r.nodeid, saved->second)) &&
+           !(pending->kind == 'A' && r.nodeid == 0 && r.keywords.empty() && r.text.empty());
   };
   std::set<int> seen;
   int blanks = 0;
@@ -212,7 +239,12 @@ std::vector<std::string> Model::Check(const std::vector<Record>& records, const 
     const std::string where =
         "record " + std::to_string(r.recno) + " (node " + std::to_string(r.nodeid) + "): ";
     if (torn_record(r)) {
-      ++*torn;
+      // The journal puts a torn replace back: the saved version must be there.
+      if (pending->kind == 'R')
+        problems.push_back(where + "torn by the replace under way: neither version " +
+                           std::to_string(pending->ver - 1) + " nor " + std::to_string(pending->ver));
+      else
+        ++*torn;
       if (pending->kind == 'R' && !seen.insert(r.nodeid).second) problems.push_back(where + "appears twice");
       continue;
     }

@@ -65,6 +65,7 @@ struct Record {
 struct RecoveryStats {
   long memo_repairs = 0;  // a memo pack completed at open
   long dbt_renamed = 0;   // "tips.$$$" took the place of a missing "tips.dbt"
+  long journals = 0;      // a journal of a record rewritten in place was left
 };
 
 // The start-up's first step: "tips.$$$" takes the place of a missing
@@ -86,9 +87,11 @@ class Model {
   void Apply(const Op& op);
   // Checks `records` against the model, allowing either outcome for
   // `pending`; returns the problems found (empty when all is well).
-  // With `torn` (after a power cut), the record that a pending append or
-  // replace was writing may also be torn, part old bytes and part new (see
-  // powercut_main.cpp); such a record is counted there and not checked.
+  // With `torn` (after a power cut), the records that a pending append or
+  // batch was writing may also be torn, part old bytes and part new, or
+  // never written (see powercut_main.cpp); such a record is counted there and
+  // not checked. A replace under way must leave its record whole: a torn
+  // one is a problem.
   std::vector<std::string> Check(const std::vector<Record>& records, const std::optional<Op>& pending,
                                  int* torn = nullptr) const;
   // Takes the state from checked records.

@@ -183,9 +183,9 @@ class Writer {
       Append();
     else if (r < 30)
       Load();
-    else if (r < 50)
+    else if (r < 56)
       Replace();
-    else if (r < 70)
+    else if (r < 72)
       Delete();
     else if (r < 80)
       Do(Op{'P'}, [&] { return tips_.Pack(); });

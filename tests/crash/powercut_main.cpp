@@ -10,11 +10,15 @@
 //     present with its keywords and text, no node id appears twice, nothing
 //     unsaved appears (the operation under way may have happened or not);
 //   - the index passes the check.
-// One thing a cut may do that a kill cannot: tear the record that an append
-// or replace under way was writing. The table is written in place and a
-// record that spans two pages of the disk can reach it in part; no order of
-// writes and flushes prevents that. Such a record is counted, not failed; any
-// other record must be whole.
+// One thing a cut may do that a kill cannot: tear a record under way, when it
+// spans two pages of the disk and reaches it in part, or leave zeros where
+// the file grew but the bytes never came. A record rewritten in place (a
+// replace, with its memo changed) must come back whole all the same: the
+// table's journal puts the saved version back (dbf/record_journal.h), so a
+// torn replace fails the check; every entry whose last replace's FlushDbf
+// returned holds that version, or the previous one while the replace was
+// under way. The new records of an append or a batch under way were never
+// saved; a torn one is counted, not failed. Any other record must be whole.
 //
 // The writer goes on after each cut as if nothing had happened. It runs in
 // rounds: each round starts a new writer (open and pack, as the application
@@ -59,7 +63,7 @@ struct Options {
 
 struct Stats {
   long cuts = 0, rounds = 0, file_ops = 0, failed = 0;
-  long torn = 0;  // records of the operation under way that a cut tore
+  long torn = 0;  // new records of an append or batch under way that a cut tore
   RecoveryStats recovery;
   std::map<char, long> pending;  // kind of the operation under way at the cut
 };
@@ -257,9 +261,9 @@ int main(int argc, char** argv) {
               stats.cuts, stats.file_ops, stats.rounds, secs, run.model().size());
   std::printf("operation under way at the cut:");
   for (const auto& [kind, n] : stats.pending) std::printf(" %c=%ld", kind, n);
-  std::printf("\nmemo packs completed at open: %ld; tips.$$$ renamed: %ld\n", stats.recovery.memo_repairs,
-              stats.recovery.dbt_renamed);
-  std::printf("records of the operation under way torn by the cut: %ld\n", stats.torn);
+  std::printf("\nmemo packs completed at open: %ld; tips.$$$ renamed: %ld; journals found at open: %ld\n",
+              stats.recovery.memo_repairs, stats.recovery.dbt_renamed, stats.recovery.journals);
+  std::printf("new records of an append or batch under way torn by the cut: %ld\n", stats.torn);
   if (stats.failed > 0) {
     std::printf("%ld cuts failed\n", stats.failed);
     if (own_dir) own_dir->Keep();

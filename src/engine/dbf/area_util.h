@@ -45,6 +45,28 @@ bool WriteHeldRecords(WorkArea& area);
 // batch stays open.
 bool CommitBatchOn(WorkArea& area);
 
+// The journal of records rewritten in place (dbf/record_journal.h). Before
+// `n` bytes of record `rec` at `offset` are written over with `bytes`: a
+// record that is on disk in a table held exclusively keeps its bytes in the
+// journal. Raises the error naming `op` when that fails.
+bool JournalInPlace(WorkArea& area, std::int32_t rec, std::uint64_t offset, const void* bytes, std::size_t n,
+                    const char* op);
+// Before the table's bytes change other than through JournalInPlace (a
+// deletion flag, a pack, new memo numbers): the journal's entry goes for good.
+bool RetireJournal(WorkArea& area, const char* op);
+// The table's file, with its header counting rec_count records, was flushed
+// to disk.
+void TableOnDisk(WorkArea& area);
+// At the open, before any record is read: the area takes its journal, and a
+// table held exclusively for writing is recovered from what a power cut left
+// there. Raises the error when the journal cannot be read or the table put
+// right.
+bool OpenJournal(WorkArea& area);
+// At the close, after the table's header: the journal's entry goes for good
+// and so does its file (left for the next open when the table could not be
+// flushed). Raises the error on a failure.
+bool CloseJournal(WorkArea& area);
+
 // Names and command words: ASCII letters upper-cased; blanks and control
 // characters trimmed from both ends.
 inline std::string AsciiUpper(std::string s) {

@@ -80,6 +80,7 @@ bool CommitBatchOn(WorkArea& area) {
   if (area.change != ChangeState::kClean) {
     if (!WriteDbfHeader(area.file, area.info, area.rec_count, area.change == ChangeState::kAppended))
       return false;
+    TableOnDisk(area);
     area.change = ChangeState::kClean;
   }
   if (area.index && !area.index->Sync()) return false;

@@ -126,7 +126,7 @@ bool Pack() {
     area->exclusive = true;
   }
   if (eng.areas.peek.owner == area) eng.areas.peek = PeekCache{};
-  if (!WriteHeldRecords(*area)) return false;
+  if (!WriteHeldRecords(*area) || !RetireJournal(*area, "Pack")) return false;
 
   const std::string target = RenameTarget(area->path);
   const std::string temp = target + ".pack";
@@ -154,6 +154,7 @@ bool Pack() {
   area->file.SetReadAhead(true);
   area->info = info;
   area->rec_count = kept;
+  if (ok) TableOnDisk(*area);
   area->change = ChangeState::kClean;
   if (kept == 0) {
     SetEmptyPosition(*area);

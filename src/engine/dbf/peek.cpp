@@ -81,6 +81,9 @@ bool Poke(int field, std::int32_t record, const std::string& text) {
   std::string bytes = text.substr(0, len);
   bytes.resize(len, ' ');
   if (!WriteHeldRecords(*area)) return false;
+  if (!JournalInPlace(*area, record, area->info.RecordOffset(record) + at, bytes.data(), len,
+                      ("Poke(" + std::to_string(field) + "," + std::to_string(record) + ")").c_str()))
+    return false;
   if (!area->file.WriteAt(area->info.RecordOffset(record) + at, bytes.data(), len)) {
     RaiseOsError("DBF: " + area->alias + " [Poke(" + std::to_string(field) + "," + std::to_string(record) +
                  ")]");

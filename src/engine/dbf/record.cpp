@@ -113,9 +113,14 @@ bool PutDbfRecord(std::int32_t n) {
   } else if (unsigned char* held = HeldRecord(*area, n)) {
     std::memcpy(held, area->record.data(), area->record.size());
   } else {
-    ok = area->file.WriteAt(area->info.RecordOffset(n), area->record.data(), area->record.size());
-    if (ok) UpdatePeekCache(*area, n, 0, area->record.data(), area->record.size());
-    if (!ok) RaiseOsError("File:  " + area->path + " [Replace/Append/PutDbfRecord]");
+    const std::uint64_t at = area->info.RecordOffset(n);
+    ok =
+        JournalInPlace(*area, n, at, area->record.data(), area->record.size(), "Replace/Append/PutDbfRecord");
+    if (ok) {
+      ok = area->file.WriteAt(at, area->record.data(), area->record.size());
+      if (ok) UpdatePeekCache(*area, n, 0, area->record.data(), area->record.size());
+      if (!ok) RaiseOsError("File:  " + area->path + " [Replace/Append/PutDbfRecord]");
+    }
   }
   if (area->oem) OemToAnsiInPlace(body, body_len);
   if (!ok) return false;
@@ -186,6 +191,8 @@ bool SetDeletionFlag(bool deleted, const char* op) {
   const unsigned char flag = deleted ? '*' : ' ';
   if (unsigned char* held = HeldRecord(*area, area->rec_no)) {
     held[0] = flag;
+  } else if (!RetireJournal(*area, op)) {
+    return false;
   } else if (!area->file.WriteAt(area->info.RecordOffset(area->rec_no), &flag, 1)) {
     RaiseOsError("File:  " + area->path + " [" + op + "]");
     return false;
@@ -210,12 +217,13 @@ bool FlushDbf() {
   Eng().errors.ResetCode();
   WorkArea* area = RequireTable("FlushDbf");
   if (!area) return false;
-  if (area->index && !area->index->Flush()) return false;
+  if (area->index && !area->index->Sync()) return false;
   if (!WriteHeldRecords(*area)) return false;
   if (area->change == ChangeState::kClean) return true;
   // The state stays dirty when the write fails, so that close tries again.
   if (!WriteDbfHeader(area->file, area->info, area->rec_count, area->change == ChangeState::kAppended))
     return false;
+  TableOnDisk(*area);
   area->change = ChangeState::kClean;
   return true;
 }

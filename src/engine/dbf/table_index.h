@@ -13,7 +13,7 @@
 //   Skip(-n)          Prior, then AtBegin  (before-first at the start)
 //   Replace           OldKeys before the write, NewKeys(false) after it
 //   Append            NewKeys(true) after the write
-//   FlushDbf          Flush, before the table's header
+//   FlushDbf          Sync, before the table's header (what changed reaches the disk)
 //   BeginBatch        SetBatch(true)
 //   CommitBatch       Sync, after the table's header; then SetBatch(false)
 //   Pack              Rebuild, after the records are compacted

@@ -42,8 +42,11 @@ bool CloseTable(WorkArea& area) {
         RaiseError(eng.errors.Code() ? eng.errors.Code() : 31,
                    "File:  " + area.path + " [CloseDbf(" + area.alias + ")]");
       ok = false;
+    } else {
+      TableOnDisk(area);
     }
   }
+  if (area.file.IsOpen() && !CloseJournal(area)) ok = false;
   area.file.Close();
   return ok;
 }
@@ -146,6 +149,7 @@ bool OpenArea(const UseRequest& request, const std::string& shown) {
   area->exclusive = exclusive;
   area->read_only = request.read_only;
   area->oem = request.oem;
+  if (!OpenJournal(*area)) return false;
   area->record.assign(area->info.record_length, ' ');
   std::size_t needed = LayoutFieldBuffer(area->info);
   if (request.field_buffer) {

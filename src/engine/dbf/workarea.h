@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "dbf/dbf_file.h"
+#include "dbf/record_journal.h"
 #include "dbf/table_index.h"
 #include "dbf/table_memo.h"
 #include "io/file.h"
@@ -46,6 +47,7 @@ struct WorkArea {
   std::vector<unsigned char> own_field_buffer;
 
   std::int32_t rec_count = 0;
+  std::int32_t durable_count = 0;  // records on disk as of the table's last flush (or its open)
   std::int32_t rec_no = 0;
   bool bof = true;
   bool eof = true;
@@ -66,6 +68,7 @@ struct WorkArea {
 
   std::unique_ptr<TableMemo> memo;    // set while open when the memo flag is set
   std::unique_ptr<TableIndex> index;  // set while an index is open
+  RecordJournal journal;              // records rewritten in place (exclusive tables)
 
   // A batch of appends (BeginBatch .. CommitBatch): the records appended
   // last, rec_count - held_count + 1 .. rec_count, as stored, wait here

@@ -98,6 +98,7 @@ bool MdxFile::CreateMdxHeader(const std::string& path, const std::string& table_
       return false;
     }
     size_ = durable_size_ = static_cast<std::uint64_t>(size);
+    unsynced_ = false;
     return true;
   }
   if (!file_.Create(path)) {
@@ -117,6 +118,7 @@ bool MdxFile::CreateMdxHeader(const std::string& path, const std::string& table_
   header_[kHdrSlots] = kTagSlots;
   PutLe16(&header_[kHdrEntrySize], kTagEntrySize);
   size_ = durable_size_ = 0;
+  unsynced_ = true;  // a new file
   header_changed_ = true;
   return WriteHeader();
 }
@@ -138,6 +140,7 @@ bool MdxFile::Open(const std::string& path) {
     return false;
   }
   size_ = durable_size_ = static_cast<std::uint64_t>(size);
+  unsynced_ = false;
   if (header_[kHdrTagCount] > kMaxTags) {
     RaiseError(kCorrupted,
                "Invalid dBASE key expression or corrupted index file " + path + " [OpenIndex/Set_Index_To]");
@@ -166,10 +169,14 @@ bool MdxFile::Flush() {
 
 bool MdxFile::Sync() {
   if (!Flush()) return false;
+  if (!unsynced_) return true;
   if (!file_.Sync()) {
     RaiseOsError("Error writing index file: " + path() + " [Flush]");
     return false;
   }
+  unsynced_ = false;
+  if (const std::int64_t length = file_.Size(); length >= 0)
+    durable_size_ = static_cast<std::uint64_t>(length);
   return true;
 }
 
@@ -179,7 +186,7 @@ bool MdxFile::WriteHeader() {
 
 bool MdxFile::WriteChangedHeader() {
   if (!header_changed_) return true;
-  if (!SyncGrowth() || !file_.WriteAt(0, header_.data(), kHeaderSize)) {
+  if (!SyncGrowth() || !Written(file_.WriteAt(0, header_.data(), kHeaderSize))) {
     RaiseOsError("Error writing index file: " + path() + " [WriteHeader]");
     return false;
   }
@@ -303,7 +310,7 @@ bool MdxFile::Unchanged(std::uint32_t page, const unsigned char* data, std::size
 // A failed write may have changed part of the block, so its cached copy goes.
 bool MdxFile::WriteThrough(std::uint32_t page, const unsigned char* data, std::size_t n) {
   const std::uint64_t at = static_cast<std::uint64_t>(page) * kPageSize;
-  if ((at < durable_size_ && !SyncGrowth()) || !file_.WriteAt(at, data, n)) {
+  if ((at < durable_size_ && !SyncGrowth()) || !Written(file_.WriteAt(at, data, n))) {
     const int err = errno;
     cache_.Erase(page);
     errno = err;
@@ -347,7 +354,7 @@ bool MdxFile::WriteRuns(const std::uint32_t* pages, std::size_t count) {
       run.insert(run.end(), block, block + kBlockSize);
       ++j;
     } while (j < count && j - i < kRunBlocks && pages[j] == pages[j - 1] + kBlockSize / kPageSize);
-    if (!file_.WriteAt(static_cast<std::uint64_t>(pages[i]) * kPageSize, run.data(), run.size()))
+    if (!Written(file_.WriteAt(static_cast<std::uint64_t>(pages[i]) * kPageSize, run.data(), run.size())))
       return false;
     for (std::size_t k = i; k < j; ++k) cache_.MarkClean(pages[k]);
     i = j;
@@ -360,6 +367,7 @@ bool MdxFile::SyncGrowth() {
   if (length < 0) return false;
   if (static_cast<std::uint64_t>(length) <= durable_size_) return true;
   if (!file_.Sync()) return false;
+  unsynced_ = false;
   durable_size_ = static_cast<std::uint64_t>(length);
   return true;
 }

@@ -74,7 +74,8 @@ class MdxFile {
   // Writes the unwritten blocks, then the header when it changed. Errors go
   // to the error channel; blocks not written stay to be written again.
   bool Flush();
-  // Flushes, then writes the file's data to disk.
+  // Flushes, then writes the file's data to disk (no flush to disk when
+  // nothing was written since the last one).
   bool Sync();
 
   // Writes the header at offset 0 when it is marked changed (while the header
@@ -151,6 +152,12 @@ class MdxFile {
   bool hold_header_ = false;
   std::uint64_t size_ = 0;
   std::uint64_t durable_size_ = 0;  // the length at the last flush to disk or at the open
+  bool unsynced_ = false;           // written to since the last flush to disk (or the open)
+  // Notes a write (even a failed one: part of it may be there) for Sync.
+  bool Written(bool ok) {
+    unsynced_ = true;
+    return ok;
+  }
   PathStack path_;
   BlockCache cache_{kCachedBlocks};
 };

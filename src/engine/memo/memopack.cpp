@@ -202,6 +202,7 @@ bool BuildPackedFile(WorkArea& area, MemoArea& memo, const std::string& tmp, std
 
 // Step 3: the new numbers into the table, straight into the file.
 bool WriteNewNumbers(WorkArea& area, const std::vector<NewRef>& refs) {
+  if (!refs.empty() && !RetireJournal(area, "PackMemo")) return false;
   for (const NewRef& r : refs) {
     const FieldInfo& f = area.info.fields[r.field - 1];
     std::string text = FormatMemoRef(r.block);

@@ -82,11 +82,13 @@ bool CopyFile(const std::string& source, const std::string& destination) {
       return writing_failed(kDiskWriteError);
     offset += static_cast<std::uint64_t>(got);
   }
-  if (!out.Sync()) return writing_failed(0);
-  out.Close();
-
+  // The date before the flush, so that the copy reaches the disk with it;
+  // then its name, so that a power cut cannot take a finished copy away.
   const struct timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
   if (::utimensat(AT_FDCWD, destination.c_str(), times, 0) != 0) return writing_failed(0);
+  if (!out.Sync()) return writing_failed(0);
+  out.Close();
+  if (!SyncDirectory(destination)) return writing_failed(0);
   return true;
 }
 

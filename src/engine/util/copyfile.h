@@ -6,7 +6,8 @@
 namespace tv {
 
 // Copies `source` to `destination` (created or replaced) in blocks and gives
-// the copy the source's modification time. Returns false after recording the
+// the copy the source's modification time. When it returns true the copy and
+// its name are on disk (the file and its directory flushed). Returns false after recording the
 // error (the detail ends with "[CopyFile(" + source + "," + destination + ")]"):
 //   - both names reach the same file (also through "..", links or a hard
 //     link): "File cannot be copied onto itself. ", code 220;
