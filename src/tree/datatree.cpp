@@ -15,6 +15,7 @@
 #include "store/page.h"
 #include "store/programstate.h"
 #include "tree/nodedata.h"
+#include "tree/phasetrace.h"
 #include "tree/treebuild.h"
 #include "tree/treecache.h"
 #include "tree/treewidget.h"
@@ -84,8 +85,11 @@ void DataTree::ReLoadTree() {
 
     const auto pump = [this] { Pump(); };
     const std::vector<EntryRecord> records = entries_.ReadInParentOrder(pump);
+    phase_trace::Mark("records read");
     tree = BuildTree(records, ToAnsiLossy(state_.TreeTopName), pump);
+    phase_trace::Mark("tree built");
     FillTreeWidget(tv, tree, parts_.images, pump);
+    phase_trace::Mark("tree widget filled");
     populated_ = true;
     if (parts_.text) parts_.text->setEnabled(true);
   }
@@ -96,8 +100,10 @@ void DataTree::ReLoadTree() {
   if (parts_.pages) parts_.pages->setCurrentIndex(PageIndex(Page::TreeTop));
   Q_EMIT TopPageShown();
   tv->viewport()->update();
+  phase_trace::Mark("tree shown");
   // The widget holds exactly the tree just built: no need to read it back.
   WriteTreeCache(tree, cache_file_, app_path_);
+  phase_trace::Mark("cache file written");
 }
 
 void DataTree::XML2Tree() {
@@ -119,8 +125,10 @@ void DataTree::XML2Tree() {
     Pump();
   });
   status_.Set(1, loading + last);
+  phase_trace::Mark("cache file read");
   BusyTree busy(tv);
   FillTreeWidget(tv, tree, parts_.images, [this] { Pump(); });
+  phase_trace::Mark("tree widget filled");
   populated_ = true;
 }
 
