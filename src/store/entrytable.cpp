@@ -133,6 +133,19 @@ bool EntryTable::AnyDeleted() {
   return false;
 }
 
+std::vector<std::int32_t> EntryTable::BookmarkedRecords() {
+  RecordScan scan;
+  std::vector<std::int32_t> order, bookmarked;
+  Require(scan.Open(dbf_.Area(), false));
+  const int favourite = scan.FieldNo(entry_field::kFavourite);
+  Require(scan.TagOrder("", order));
+  for (const std::int32_t recno : order) {
+    Require(scan.Read(recno));
+    if (!scan.Deleted() && scan.Bytes(favourite) == "Y") bookmarked.push_back(recno);
+  }
+  return bookmarked;
+}
+
 std::vector<EntryRecord> EntryTable::Children(long parentid) {
   std::vector<EntryRecord> children;
   if (!dbf_.SetOrderToTag("PARENTID")) {

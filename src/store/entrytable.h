@@ -59,6 +59,9 @@ class EntryTable {
 
   // Whether any record of the table is marked deleted.
   bool AnyDeleted();
+  // The records, in record order, whose favourite field is "Y" and that are
+  // not marked deleted (read straight from the file).
+  std::vector<std::int32_t> BookmarkedRecords();
 
   // The children of a folder, read through the PARENTID tag.
   std::vector<EntryRecord> Children(long parentid);
