@@ -227,12 +227,8 @@ void Bookmarks::LoadUpFavourites() {
   tree->setCurrentItem(root);
   TTzDbf& dbf = entries_.Dbf();
   if (dbf.Active()) {
-    const int favourite = dbf.FieldByName(entry_field::kFavourite).number;
     const std::string today = TodayText();
-    const std::int32_t count = dbf.RecCount();
-    for (std::int32_t r = 1; r <= count; ++r) {
-      if (dbf.Peek(favourite, r) != "Y") continue;
-      if (dbf.Peek(0, r) == "*") continue;  // deleted, waiting for the pack
+    for (const std::int32_t r : entries_.BookmarkedRecords()) {
       Require(dbf.Go(r));
       const bool folder = dbf.FieldGetBool(entry_field::kIsFolder);
       const int image = folder
