@@ -228,18 +228,28 @@ void Bookmarks::LoadUpFavourites() {
   TTzDbf& dbf = entries_.Dbf();
   if (dbf.Active()) {
     const std::string today = TodayText();
-    for (const std::int32_t r : entries_.BookmarkedRecords()) {
-      Require(dbf.Go(r));
-      const bool folder = dbf.FieldGetBool(entry_field::kIsFolder);
-      const int image = folder
-                            ? kBookmarkFolder
-                            : (is_html(dbf.FieldGet(entry_field::kInfo)) ? kBookmarkHtmlTip : kBookmarkTip);
-      const std::string access = dbf.FieldGet(entry_field::kFaccess);
-      NewBookmark(root, FromAnsi(RTrim(dbf.FieldGet(entry_field::kKeywords))), image, image,
-                  {QString::number(dbf.FieldGetInt(entry_field::kNodeId)), FromAnsi(access),
-                   QString::number(AccessAge(access, today))},
-                  parts_.images);
+    // Made apart from the tree and put under the root together: the tree
+    // sees one insertion, not one per bookmark.
+    QList<QTreeWidgetItem*> bookmarks;
+    try {
+      for (const std::int32_t r : entries_.BookmarkedRecords()) {
+        Require(dbf.Go(r));
+        const bool folder = dbf.FieldGetBool(entry_field::kIsFolder);
+        const int image = folder
+                              ? kBookmarkFolder
+                              : (is_html(dbf.FieldGet(entry_field::kInfo)) ? kBookmarkHtmlTip : kBookmarkTip);
+        const std::string access = dbf.FieldGet(entry_field::kFaccess);
+        bookmarks.append(NewBookmark(nullptr, FromAnsi(RTrim(dbf.FieldGet(entry_field::kKeywords))), image,
+                                     image,
+                                     {QString::number(dbf.FieldGetInt(entry_field::kNodeId)),
+                                      FromAnsi(access), QString::number(AccessAge(access, today))},
+                                     parts_.images));
+      }
+    } catch (...) {
+      root->addChildren(bookmarks);  // those read so far, as before
+      throw;
     }
+    root->addChildren(bookmarks);
   }
   adjust_bookmarks_tv_width();
   ApplyOrder();
