@@ -13,6 +13,7 @@
 #include "platform/sessionend.h"
 #include "platform/singleinstance.h"
 #include "platform/webview.h"
+#include "tree/phasetrace.h"
 #include "ui/mainform.h"
 
 namespace {
@@ -28,7 +29,9 @@ void AllowWebViewAsRoot() {
 // Start-up timing for bench/startup_real.sh: with TIPVAULT_STARTUP_TRACE set
 // to a file name, the program writes there, once start-up is over and the
 // message queue has run dry, the wall-clock time and its peak resident
-// memory ("<seconds since the epoch> <VmHWM in kB>"), and closes.
+// memory ("<seconds since the epoch> <VmHWM in kB>"), then one line per
+// start-up phase ("<phase> <seconds since the epoch>" when it ended), and
+// closes.
 void TraceStartup(tv::Tmainform* window) {
   const QString trace = qEnvironmentVariable("TIPVAULT_STARTUP_TRACE");
   if (trace.isEmpty()) return;
@@ -45,9 +48,13 @@ void TraceStartup(tv::Tmainform* window) {
         for (const QByteArray& line : status.readAll().split('\n'))
           if (line.startsWith("VmHWM:")) peak = line.mid(6).trimmed().split(' ').value(0);
       QFile out(trace);
-      if (out.open(QIODevice::WriteOnly))
+      if (out.open(QIODevice::WriteOnly)) {
         out.write(QByteArray::number(static_cast<double>(now.tv_sec) + now.tv_nsec / 1e9, 'f', 6) + ' ' +
                   peak + '\n');
+        for (const tv::phase_trace::Phase& phase : tv::phase_trace::Phases())
+          out.write(QByteArray::fromStdString(phase.name) + ' ' + QByteArray::number(phase.seconds, 'f', 6) +
+                    '\n');
+      }
       window->close();
     });
   });
@@ -57,6 +64,8 @@ void TraceStartup(tv::Tmainform* window) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  if (!qEnvironmentVariableIsEmpty("TIPVAULT_STARTUP_TRACE")) tv::phase_trace::Enable();
+  tv::phase_trace::Mark("main");
   AllowWebViewAsRoot();
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   tv::TvApplication app(argc, argv);
@@ -68,7 +77,9 @@ int main(int argc, char* argv[]) {
   if (!instance.Claim()) return 0;  // the running copy has been asked to come to the front
 
   tv::QtDialogs dialogs;
+  tv::phase_trace::Mark("application");
   tv::Tmainform mainform(tv::ProgramDirectory(), dialogs, tv::OfflineWebViewFactory());
+  tv::phase_trace::Mark("window created");
   if (mainform.IsClosed()) return 1;  // creation failed and the user chose to end
   QObject::connect(&instance, &tv::SingleInstance::raiseRequested, &mainform, [&mainform] {
     if (mainform.isMinimized()) mainform.showNormal();

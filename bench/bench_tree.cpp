@@ -29,7 +29,7 @@ std::vector<tv::EntryRecord> MakeRecords(int n, std::mt19937& rng) {
     else
       r.parentid = rng() % 500 == 0 ? n + 1 + i : 1 + static_cast<long>(rng() % folders);
     r.keywords = (r.is_folder ? "Folder " : "Tip ") + std::to_string(rng() % 100000);
-    if (r.is_tip) r.info = rng() % 4 == 0 ? "<html><body>x</body></html>" : "plain text of a tip";
+    if (r.is_tip) r.html_text = rng() % 4 == 0;
     records.push_back(std::move(r));
   }
   tv::SortByParentId(records);

@@ -16,7 +16,9 @@
 #   bench/startup_real.sh [SIZES] [RUNS]      defaults: "1000 10000 100000" 5
 #
 # Environment: BUILD_DIR (default <repo>/build), DATA_DIR where the runs
-# start (default /dev/shm).
+# start (default /dev/shm), SEED_DIR to keep the generated tables there and
+# reuse them in later runs (default: generated afresh and removed), TIPVAULT
+# a program to measure instead of building the one in BUILD_DIR.
 set -euo pipefail
 REPO=$(cd "$(dirname "$0")/.." && pwd)
 if [ -z "${TVUI_INNER:-}" ]; then
@@ -26,8 +28,10 @@ SIZES=${1:-"1000 10000 100000"}
 RUNS=${2:-5}
 BUILD_DIR=${BUILD_DIR:-$REPO/build}
 DATA_ROOT=${DATA_DIR:-/dev/shm}
-cmake --build "$BUILD_DIR" --target tipvault bench_startup >/dev/null
-TIPVAULT=$BUILD_DIR/app/tipvault
+if [ -z "${TIPVAULT:-}" ]; then
+  cmake --build "$BUILD_DIR" --target tipvault bench_startup >/dev/null
+  TIPVAULT=$BUILD_DIR/app/tipvault
+fi
 WORK=$(mktemp -d "$DATA_ROOT/tv-startup.XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
 
@@ -63,7 +67,7 @@ measure() {  # seed_dir leave_out... -> summary line
   for ((r = 0; r < RUNS; r++)); do
     local dir=$WORK/run
     rm -rf "$dir"; mkdir -p "$dir"
-    [ -d "$seed" ] && cp -r "$seed"/. "$dir"/
+    [ -d "$seed" ] && cp -r "$seed"/. "$dir"/ && rm -f "$dir/.done"
     for f in "$@"; do rm -f "$dir/$f"; done
     start_once "$dir"
   done | summary
@@ -74,10 +78,14 @@ empty=$(measure "$WORK/none")
 read -r empty_med _ _ empty_mem <<<"$empty"
 row empty 0 "$empty" "$empty_med" "$empty_mem"
 for n in $SIZES; do
-  seed=$WORK/seed-$n
-  "$BUILD_DIR/bench/bench_startup" --make-table "$n" "$seed"
-  start_once "$seed" >/dev/null  # an earlier session: settings, cache file
-  rm -f "$seed/tipvault" "$seed/trace"
+  seed=${SEED_DIR:-$WORK}/seed-$n
+  if [ ! -e "$seed/.done" ]; then
+    rm -rf "$seed"
+    "$BUILD_DIR/bench/bench_startup" --make-table "$n" "$seed"
+    start_once "$seed" >/dev/null  # an earlier session: settings, cache file
+    rm -f "$seed/tipvault" "$seed/trace"
+    [ -z "${SEED_DIR:-}" ] || touch "$seed/.done"
+  fi
   cache=$(ls "$seed" | grep -i '\.xml$' | head -1)
   row cache "$n" "$(measure "$seed")" "$empty_med" "$empty_mem"
   row table "$n" "$(measure "$seed" "$cache")" "$empty_med" "$empty_mem"

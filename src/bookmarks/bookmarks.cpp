@@ -227,23 +227,29 @@ void Bookmarks::LoadUpFavourites() {
   tree->setCurrentItem(root);
   TTzDbf& dbf = entries_.Dbf();
   if (dbf.Active()) {
-    const int favourite = dbf.FieldByName(entry_field::kFavourite).number;
     const std::string today = TodayText();
-    const std::int32_t count = dbf.RecCount();
-    for (std::int32_t r = 1; r <= count; ++r) {
-      if (dbf.Peek(favourite, r) != "Y") continue;
-      if (dbf.Peek(0, r) == "*") continue;  // deleted, waiting for the pack
-      Require(dbf.Go(r));
-      const bool folder = dbf.FieldGetBool(entry_field::kIsFolder);
-      const int image = folder
-                            ? kBookmarkFolder
-                            : (is_html(dbf.FieldGet(entry_field::kInfo)) ? kBookmarkHtmlTip : kBookmarkTip);
-      const std::string access = dbf.FieldGet(entry_field::kFaccess);
-      NewBookmark(root, FromAnsi(RTrim(dbf.FieldGet(entry_field::kKeywords))), image, image,
-                  {QString::number(dbf.FieldGetInt(entry_field::kNodeId)), FromAnsi(access),
-                   QString::number(AccessAge(access, today))},
-                  parts_.images);
+    // Made apart from the tree and put under the root together: the tree
+    // sees one insertion, not one per bookmark.
+    QList<QTreeWidgetItem*> bookmarks;
+    try {
+      for (const std::int32_t r : entries_.BookmarkedRecords()) {
+        Require(dbf.Go(r));
+        const bool folder = dbf.FieldGetBool(entry_field::kIsFolder);
+        const int image = folder
+                              ? kBookmarkFolder
+                              : (is_html(dbf.FieldGet(entry_field::kInfo)) ? kBookmarkHtmlTip : kBookmarkTip);
+        const std::string access = dbf.FieldGet(entry_field::kFaccess);
+        bookmarks.append(NewBookmark(nullptr, FromAnsi(RTrim(dbf.FieldGet(entry_field::kKeywords))), image,
+                                     image,
+                                     {QString::number(dbf.FieldGetInt(entry_field::kNodeId)),
+                                      FromAnsi(access), QString::number(AccessAge(access, today))},
+                                     parts_.images));
+      }
+    } catch (...) {
+      root->addChildren(bookmarks);  // those read so far, as before
+      throw;
     }
+    root->addChildren(bookmarks);
   }
   adjust_bookmarks_tv_width();
   ApplyOrder();

@@ -69,6 +69,35 @@ bool is_html(std::string_view text) {
   return false;
 }
 
+void HtmlTest::Look(std::string_view text, std::size_t starts) {
+  for (std::size_t at = text.find('<'); at < starts && at != std::string_view::npos;
+       at = text.find('<', at + 1)) {
+    if (FoldedAt(text, at, "<html>")) html_ = true;
+    html_end_ = html_end_ || FoldedAt(text, at, "</html>");
+    body_end_ = body_end_ || FoldedAt(text, at, "</body>");
+    if (html_end_ && body_end_) html_ = true;
+    if (html_) return;
+  }
+}
+
+void HtmlTest::Feed(std::string_view piece) {
+  // The longest tag is 7 bytes: one cut by the end of the text so far begins
+  // in its last 6.
+  constexpr std::size_t kKeep = 6;
+  if (html_ || piece.empty()) return;
+  if (!tail_.empty()) {
+    const std::string joint = tail_ + std::string(piece.substr(0, kKeep));
+    Look(joint, tail_.size());
+  }
+  Look(piece, piece.size());
+  if (piece.size() >= kKeep) {
+    tail_.assign(piece.substr(piece.size() - kKeep));
+  } else {
+    tail_.append(piece);
+    if (tail_.size() > kKeep) tail_.erase(0, tail_.size() - kKeep);
+  }
+}
+
 std::optional<long> NodeIdFromData(std::string_view data) {
   std::string_view digits = data;
   if (data.find(kOrphanMarker) != std::string_view::npos) {

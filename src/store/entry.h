@@ -14,7 +14,8 @@
 namespace tv {
 
 // One row of tips.dbf. `keywords` is the stored name as read (RTrim it for
-// the node text); `info` is filled only when the caller read it.
+// the node text); `info` is filled only when the caller read it, and
+// `html_text` is the HTML test on it when the caller ran that instead.
 struct EntryRecord {
   int recno = 0;  // physical record number
   long parentid = 0;
@@ -26,6 +27,7 @@ struct EntryRecord {
   std::string favourite;
   std::string ctime;
   std::string info;
+  bool html_text = false;
 };
 
 // Indexes into the image list shared by the data tree, the search results
@@ -53,6 +55,20 @@ inline constexpr std::string_view kOrphanMarker = "orphan";
 // HTML test: the text is HTML when, lower-cased, it holds both "</html>" and
 // "</body>", or "<html>".
 bool is_html(std::string_view text);
+
+// The same test on a text read a piece at a time: Feed the pieces in order,
+// then Html() tells what is_html would of the whole text. Once Html() is true
+// no later piece can change it, and the rest need not be read.
+class HtmlTest {
+ public:
+  void Feed(std::string_view piece);
+  bool Html() const { return html_; }
+
+ private:
+  void Look(std::string_view text, std::size_t starts);
+  std::string tail_;  // the last bytes so far, where a tag cut by a piece's end begins
+  bool html_end_ = false, body_end_ = false, html_ = false;
+};
 
 // Node id of a node from its node data text: when the text contains "orphan"
 // the id is what follows the first ":", otherwise the whole text. None when

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "errors/errors.h"
+#include "memo/memofile.h"
 #include "store/fields.h"
 #include "store/require.h"
 #include "util/text.h"
@@ -16,6 +18,9 @@ EntryTable::EntryTable() : dbf_("tips") {
   dbf_.SetExclusive(true);
   dbf_.SetHideDeletedRecs(true);
   dbf_.AutoFixRecCount = true;
+  // A start after a session that did not close the table packs it and
+  // rebuilds its index (Startup).
+  dbf_.OpenMark = true;
   dbf_.TableLanguage = TTableLanguage::tlOem;
 }
 
@@ -55,23 +60,90 @@ EntryRecord EntryTable::Current(bool with_info) {
 }
 
 std::vector<EntryRecord> EntryTable::ReadInParentOrder(const std::function<void()>& pump) {
-  std::vector<EntryRecord> records;
-  // Without the tag the records come in record order; they are sorted below.
-  static_cast<void>(dbf_.SetOrderToTag("PARENTID"));
-  dbf_.GoTop();
-  while (!dbf_.Eof()) {
-    if (pump) pump();
-    // Only what the tree shows: each field read costs a name lookup, and the
-    // memo read is the dearest of all.
-    EntryRecord r = TreeFields();
-    // Only a tip below a folder is tested for HTML when the tree is built.
-    if (r.parentid != 0 && !r.is_folder && r.is_tip) r.info = dbf_.FieldGet(entry_field::kInfo);
-    records.push_back(std::move(r));
-    if (!dbf_.Skip(1)) break;
+  // The records straight from the file in the order they are stored, and the
+  // texts of the tips in that order too: the memo file holds them in about
+  // that order, so both are read in large sequential pieces. Only a piece of
+  // a text is held at a time.
+  RecordScan scan;
+  Require(scan.Open(dbf_.Area(), dbf_.TableLanguage == TTableLanguage::tlOem));
+  const int f_parentid = scan.FieldNo(entry_field::kParentId), f_nodeid = scan.FieldNo(entry_field::kNodeId),
+            f_keywords = scan.FieldNo(entry_field::kKeywords), f_is_tip = scan.FieldNo(entry_field::kIsTip),
+            f_is_folder = scan.FieldNo(entry_field::kIsFolder), f_info = scan.FieldNo(entry_field::kInfo);
+  if (!f_parentid || !f_nodeid || !f_keywords || !f_is_tip || !f_is_folder || !f_info) {
+    RaiseError(220, "Not the entry table: " + dbf_.DbfFileName() + " [ReadInParentOrder]");
+    Require(false);
   }
-  // The same order whether or not the index was there to give it.
+  std::vector<std::int32_t> order;
+  Require(scan.TagOrder("", order));
+  std::vector<EntryRecord> records;
+  records.reserve(order.size());
+  std::vector<char> piece(2 * kMemoChunk + 2);
+  for (const std::int32_t recno : order) {
+    if (pump) pump();
+    Require(scan.Read(recno));
+    if (scan.HidesDeleted() && scan.Deleted()) continue;
+    EntryRecord r;
+    r.recno = recno;
+    r.parentid = static_cast<long>(scan.Integer(f_parentid));
+    r.nodeid = static_cast<long>(scan.Integer(f_nodeid));
+    r.keywords = scan.Text(f_keywords);
+    r.is_tip = scan.Logical(f_is_tip);
+    r.is_folder = scan.Logical(f_is_folder);
+    // Only a tip below a folder is tested for HTML when the tree is built.
+    if (r.parentid != 0 && !r.is_folder && r.is_tip) r.html_text = TextIsHtml(scan, f_info, piece);
+    records.push_back(std::move(r));
+  }
+  // As the PARENTID tag gives them, whether or not the index is there.
   SortByParentId(records);
+  if (dbf_.SetOrderToTag("PARENTID")) {
+    dbf_.GoBottom();
+    static_cast<void>(dbf_.Skip(1));
+  }
   return records;
+}
+
+bool EntryTable::TextIsHtml(RecordScan& scan, int field, std::vector<char>& piece) {
+  // A text that cannot be read is no HTML, as the table's own read of it
+  // gives an empty text; the error stays in the engine's error channel.
+  if (!scan.OpenMemo(field, false)) return false;
+  HtmlTest test;
+  for (;;) {
+    const std::int64_t got = scan.ReadMemo(piece.data(), piece.size());
+    if (got < 0) {
+      scan.CloseMemo();
+      return false;
+    }
+    if (got == 0) break;
+    test.Feed(std::string_view(piece.data(), static_cast<std::size_t>(got)));
+    if (test.Html()) break;
+  }
+  scan.CloseMemo();
+  return test.Html();
+}
+
+bool EntryTable::AnyDeleted() {
+  RecordScan scan;
+  std::vector<std::int32_t> order;
+  Require(scan.Open(dbf_.Area(), false));
+  Require(scan.TagOrder("", order));
+  for (const std::int32_t recno : order) {
+    Require(scan.Read(recno));
+    if (scan.Deleted()) return true;
+  }
+  return false;
+}
+
+std::vector<std::int32_t> EntryTable::BookmarkedRecords() {
+  RecordScan scan;
+  std::vector<std::int32_t> order, bookmarked;
+  Require(scan.Open(dbf_.Area(), false));
+  const int favourite = scan.FieldNo(entry_field::kFavourite);
+  Require(scan.TagOrder("", order));
+  for (const std::int32_t recno : order) {
+    Require(scan.Read(recno));
+    if (!scan.Deleted() && scan.Bytes(favourite) == "Y") bookmarked.push_back(recno);
+  }
+  return bookmarked;
 }
 
 std::vector<EntryRecord> EntryTable::Children(long parentid) {

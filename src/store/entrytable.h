@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "component/tzdbf.h"
+#include "scan/record_scan.h"
 #include "store/entry.h"
 
 class QString;
@@ -50,10 +51,17 @@ class EntryTable {
 
   // Every visible record in PARENTID order (parent id, then record number),
   // with what tree building reads: the record number, both ids, the keywords,
-  // the kind flags and the text of the tips it tests for HTML (is_html,
-  // favourite and ctime stay empty). Leaves the PARENTID tag selected.
-  // `pump` runs before every record.
+  // the kind flags and, for the tips it tests for HTML, the test on their
+  // text (`html_text`; the texts are not kept: info, is_html, favourite and
+  // ctime stay empty). Leaves the PARENTID tag selected and the table past
+  // its last record. `pump` runs before every record.
   std::vector<EntryRecord> ReadInParentOrder(const std::function<void()>& pump = {});
+
+  // Whether any record of the table is marked deleted.
+  bool AnyDeleted();
+  // The records, in record order, whose favourite field is "Y" and that are
+  // not marked deleted (read straight from the file).
+  std::vector<std::int32_t> BookmarkedRecords();
 
   // The children of a folder, read through the PARENTID tag.
   std::vector<EntryRecord> Children(long parentid);
@@ -104,6 +112,9 @@ class EntryTable {
  private:
   // The fields tree building uses, of the record the component is on.
   EntryRecord TreeFields();
+  // The HTML test on the memo `field` of the record `scan` read last, read
+  // in pieces into `piece`.
+  static bool TextIsHtml(RecordScan& scan, int field, std::vector<char>& piece);
   std::optional<long> FindNodeOf(const std::optional<NodeRef>& node, const QString& tree_top_name);
   TTzDbf dbf_;
 };

@@ -15,6 +15,7 @@
 #include "store/page.h"
 #include "store/programstate.h"
 #include "tree/nodedata.h"
+#include "tree/phasetrace.h"
 #include "tree/treebuild.h"
 #include "tree/treecache.h"
 #include "tree/treewidget.h"
@@ -40,6 +41,13 @@ class BusyTree {
  private:
   QTreeWidget* tree_;
 };
+
+// A text as the tree shows it: what the program's code page holds of it.
+QString InCodePage(const QString& text) {
+  for (const QChar c : text)
+    if (c.unicode() >= 0x80) return FromAnsi(ToAnsiLossy(text));
+  return text;
+}
 
 }  // namespace
 
@@ -84,8 +92,11 @@ void DataTree::ReLoadTree() {
 
     const auto pump = [this] { Pump(); };
     const std::vector<EntryRecord> records = entries_.ReadInParentOrder(pump);
+    phase_trace::Mark("records read");
     tree = BuildTree(records, ToAnsiLossy(state_.TreeTopName), pump);
+    phase_trace::Mark("tree built");
     FillTreeWidget(tv, tree, parts_.images, pump);
+    phase_trace::Mark("tree widget filled");
     populated_ = true;
     if (parts_.text) parts_.text->setEnabled(true);
   }
@@ -96,8 +107,10 @@ void DataTree::ReLoadTree() {
   if (parts_.pages) parts_.pages->setCurrentIndex(PageIndex(Page::TreeTop));
   Q_EMIT TopPageShown();
   tv->viewport()->update();
+  phase_trace::Mark("tree shown");
   // The widget holds exactly the tree just built: no need to read it back.
   WriteTreeCache(tree, cache_file_, app_path_);
+  phase_trace::Mark("cache file written");
 }
 
 void DataTree::XML2Tree() {
@@ -109,19 +122,41 @@ void DataTree::XML2Tree() {
   const QString loading = QStringLiteral("Starting Application.....Loading :");
   int count = 0;
   QString last;
-  // The status panel names the item being read. Only what is there when
-  // window messages run can be seen, so it is set at those moments and at
-  // the end rather than for every item.
-  const NodeTree tree = ReadTreeCache(cache_file_, [&](const QString& text) {
-    last = text;
-    if (++count % 512 != 0) return;
-    status_.Set(1, loading + text);
-    Pump();
-  });
+  // The items are made as the file is read and go into the widget together
+  // at the end.
+  std::vector<QTreeWidgetItem*> items;
+  QList<QTreeWidgetItem*> roots;
+  try {
+    // The status panel names the item being read. Only what is there when
+    // window messages run can be seen, so it is set at those moments and at
+    // the end rather than for every item.
+    ReadTreeCacheItems(
+        cache_file_,
+        [&](const QString& text) {
+          last = text;
+          if (++count % 512 != 0) return;
+          status_.Set(1, loading + text);
+          Pump();
+        },
+        [&](int parent, QString text, int image, int selected, QString data) {
+          auto* item = new DataTreeItem(InCodePage(text), image, selected, InCodePage(data), parts_.images);
+          if (parent < 0)
+            roots.append(item);
+          else
+            items[static_cast<std::size_t>(parent)]->addChild(item);
+          items.push_back(item);
+          return static_cast<int>(items.size()) - 1;
+        });
+  } catch (...) {
+    qDeleteAll(roots);  // each takes its children with it
+    throw;
+  }
   status_.Set(1, loading + last);
+  phase_trace::Mark("cache file read");
   BusyTree busy(tv);
-  FillTreeWidget(tv, tree, parts_.images, [this] { Pump(); });
+  tv->addTopLevelItems(roots);
   populated_ = true;
+  phase_trace::Mark("tree widget filled");
 }
 
 void DataTree::refreshtreetoolbuttonClick() {

@@ -4,13 +4,9 @@
 #include <QTreeWidgetItemIterator>
 
 #include "store/entry.h"
+#include "tree/treewidget.h"
 
 namespace tv {
-namespace {
-constexpr int kNodeDataRole = Qt::UserRole + 1;
-
-}  // namespace
-
 QString TNodeData::Get(const QTreeWidgetItem* item) {
   return item ? item->data(0, kNodeDataRole).toString() : QString();
 }

@@ -75,7 +75,7 @@ NodeTree BuildTree(const std::vector<EntryRecord>& records, std::string_view top
       image = kImageFolder;
       selected = kImageFolderOpen;
     } else if (rec.is_tip) {
-      image = selected = is_html(rec.info) ? kImageHtmlTip : kImageTextTip;
+      image = selected = rec.html_text ? kImageHtmlTip : kImageTextTip;
     } else {
       continue;
     }

@@ -23,7 +23,7 @@
 namespace tv {
 
 // `records` in PARENTID order (ascending parent id, then record number), as
-// the table gives them; a tip's `info` must be filled when its parent id is
+// the table gives them; a tip's `html_text` must be set when its parent id is
 // not 0. `pump` runs before every record of each pass. The result holds the
 // top node (text `top_name`, images 0/0, data "0") and everything below it,
 // sorted alphabetically at every level.

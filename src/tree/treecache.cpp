@@ -74,14 +74,16 @@ void WriteTreeCache(const NodeTree& tree, const QString& file, const QString& ap
     throw TreeCacheError("Cannot write " + file.toStdString() + ": " + out.errorString().toStdString());
 }
 
-NodeTree ReadTreeCache(const QString& file, const std::function<void(const QString&)>& on_item) {
+void ReadTreeCacheItems(const QString& file, const std::function<void(const QString&)>& on_item,
+                        const CacheItemSink& add) {
   QFile in(file);
   if (!in.open(QIODevice::ReadOnly)) throw TreeCacheError("Cannot open " + file.toStdString());
   QXmlStreamReader xml(&in);
-  NodeTree tree;
   std::vector<int> open;  // the items being read, outermost first
   bool document_element = false;
   bool any_item = false;
+  const QString text_name = QStringLiteral("text"), image_name = QStringLiteral("imageIndex"),
+                selected_name = QStringLiteral("selectedIndex"), data_name = QStringLiteral("snodeinfo");
   while (!xml.atEnd()) {
     const QXmlStreamReader::TokenType token = xml.readNext();
     if (token == QXmlStreamReader::StartElement) {
@@ -94,13 +96,12 @@ NodeTree ReadTreeCache(const QString& file, const std::function<void(const QStri
         continue;
       }
       const QXmlStreamAttributes a = xml.attributes();
-      const QString text = a.value(QStringLiteral("text")).toString();
+      QString text = a.value(text_name).toString();
       if (on_item) on_item(text);
-      const int image = ReadIndex(a, QStringLiteral("imageIndex"));
-      const int selected = ReadIndex(a, QStringLiteral("selectedIndex"));
-      const int parent = open.empty() ? NodeTree::kNone : open.back();
-      open.push_back(tree.Add(parent, ToAnsiLossy(text), image, selected,
-                              ToAnsiLossy(a.value(QStringLiteral("snodeinfo")).toString())));
+      const int image = ReadIndex(a, image_name);
+      const int selected = ReadIndex(a, selected_name);
+      const int parent = open.empty() ? -1 : open.back();
+      open.push_back(add(parent, std::move(text), image, selected, a.value(data_name).toString()));
       any_item = true;
     } else if (token == QXmlStreamReader::EndElement) {
       if (!open.empty()) open.pop_back();
@@ -109,6 +110,14 @@ NodeTree ReadTreeCache(const QString& file, const std::function<void(const QStri
   if (xml.hasError())
     throw TreeCacheError("Cannot read " + file.toStdString() + ": " + xml.errorString().toStdString());
   if (!any_item) throw TreeCacheError("The tree cache file holds no item");
+}
+
+NodeTree ReadTreeCache(const QString& file, const std::function<void(const QString&)>& on_item) {
+  NodeTree tree;
+  ReadTreeCacheItems(file, on_item, [&tree](int parent, QString text, int image, int selected, QString data) {
+    return tree.Add(parent < 0 ? NodeTree::kNone : parent, ToAnsiLossy(text), image, selected,
+                    ToAnsiLossy(data));
+  });
   return tree;
 }
 

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <stdexcept>
 
 #include "tree/nodetree.h"
@@ -38,5 +39,13 @@ void WriteTreeCache(const NodeTree& tree, const QString& file, const QString& ap
 // is no integer. `on_item` (when given) is called with each item's text as it
 // is read.
 NodeTree ReadTreeCache(const QString& file, const std::function<void(const QString&)>& on_item = {});
+
+// The same reading, handing each item to `add` as it is read, parents before
+// their children: `parent` is what `add` returned for the item's parent (-1
+// for a top-level item), and what it returns stands for the item. The texts
+// are as in the file. Throws as ReadTreeCache.
+using CacheItemSink = std::function<int(int parent, QString text, int image, int selected, QString data)>;
+void ReadTreeCacheItems(const QString& file, const std::function<void(const QString&)>& on_item,
+                        const CacheItemSink& add);
 
 }  // namespace tv

@@ -15,10 +15,49 @@
 
 namespace tv {
 namespace {
-constexpr int kImageRole = Qt::UserRole + 2;
-constexpr int kSelectedImageRole = Qt::UserRole + 3;
 constexpr int kPumpEvery = 512;
 }  // namespace
+
+DataTreeItem::DataTreeItem(const QString& text, int image, int selected_image, QString node_data,
+                           const ImageList* images)
+    : node_data_(std::move(node_data)), images_(images), image_(image), selected_image_(selected_image) {
+  QTreeWidgetItem::setData(0, Qt::DisplayRole, text);
+}
+
+QVariant DataTreeItem::data(int column, int role) const {
+  if (column == 0) {
+    switch (role) {
+      case kImageRole:
+        return image_;
+      case kSelectedImageRole:
+        return selected_image_;
+      case kNodeDataRole:
+        return node_data_;
+      case Qt::DecorationRole:
+        // An icon set on the item wins; otherwise the one its images name.
+        if (const QVariant icon = QTreeWidgetItem::data(column, role); icon.isValid() || !images_)
+          return icon;
+        return images_->Icon(image_, selected_image_);
+      default:
+        break;
+    }
+  }
+  return QTreeWidgetItem::data(column, role);
+}
+
+void DataTreeItem::setData(int column, int role, const QVariant& value) {
+  if (column == 0 && (role == kImageRole || role == kSelectedImageRole || role == kNodeDataRole)) {
+    if (role == kImageRole)
+      image_ = value.toInt();
+    else if (role == kSelectedImageRole)
+      selected_image_ = value.toInt();
+    else
+      node_data_ = value.toString();
+    emitDataChanged();
+    return;
+  }
+  QTreeWidgetItem::setData(column, role, value);
+}
 
 void SetItemImages(QTreeWidgetItem* item, int image, int selected_image, const ImageList* images) {
   item->setData(0, kImageRole, image);
@@ -40,12 +79,11 @@ void FillTreeWidget(QTreeWidget* widget, const NodeTree& tree, const ImageList* 
   std::vector<QTreeWidgetItem*> items(static_cast<std::size_t>(tree.size()), nullptr);
   QList<QTreeWidgetItem*> roots;
   int done = 0;
-  // Parents come before their children in display order.
+  // Parents come before their children in display order. The items go into
+  // the widget together at the end, so that it sees one insertion.
   for (int i = tree.first_root(); i != NodeTree::kNone; i = tree.NextInDisplayOrder(i)) {
     const TreeNode& n = tree[i];
-    auto* item = new QTreeWidgetItem(QStringList(FromAnsi(n.text)));
-    SetItemImages(item, n.image, n.selected_image, images);
-    TNodeData::Set(item, FromAnsi(n.data));
+    auto* item = new DataTreeItem(FromAnsi(n.text), n.image, n.selected_image, FromAnsi(n.data), images);
     items[static_cast<std::size_t>(i)] = item;
     if (n.parent == NodeTree::kNone)
       roots.append(item);

@@ -10,6 +10,30 @@ namespace tv {
 
 class ImageList;
 
+// The roles of a data tree item's column 0 that hold its node data
+// (TNodeData) and the indexes of its images.
+inline constexpr int kNodeDataRole = Qt::UserRole + 1;
+inline constexpr int kImageRole = Qt::UserRole + 2;
+inline constexpr int kSelectedImageRole = Qt::UserRole + 3;
+
+// An item of a tree built from the table or the cache file: its node data and
+// images in members rather than in the item's list of roles (a tree holds one
+// item per entry), its icon taken from the image list when it is drawn. It
+// reads and writes those roles as any item does.
+class DataTreeItem : public QTreeWidgetItem {
+ public:
+  DataTreeItem(const QString& text, int image, int selected_image, QString node_data,
+               const ImageList* images);
+  QVariant data(int column, int role) const override;
+  void setData(int column, int role, const QVariant& value) override;
+
+ private:
+  QString node_data_;
+  const ImageList* images_;
+  int image_;
+  int selected_image_;
+};
+
 // Sets an item's images: both indexes are kept in the item (for the cache),
 // and its icon shows the selected image while the item is selected.
 void SetItemImages(QTreeWidgetItem* item, int image, int selected_image, const ImageList* images);

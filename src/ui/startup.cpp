@@ -34,6 +34,7 @@
 #include "store/settings.h"
 #include "tree/datatree.h"
 #include "tree/entrydisplay.h"
+#include "tree/phasetrace.h"
 #include "ui/appexception.h"
 #include "ui/menuupdater.h"
 #include "ui/pages.h"
@@ -140,6 +141,7 @@ void Startup::FormShow() {
 void Startup::FormActivate() {
   if (activated_) return;  // the sequence runs on the first activation only
   activated_ = true;
+  phase_trace::Mark("shown");
   parts_.search_results.Hide();
   parts_.maintenance.RemoveOldBackups();
   SetUpEnvironment();
@@ -169,6 +171,7 @@ void Startup::FormActivate() {
   parts_.display.tvClick(Sender::Window);
   parts_.status.Set(0, user_panel);
   parts_.status.Set(1, notice_panel);
+  phase_trace::Mark("first entry shown");
 }
 
 void Startup::OpenDataFiles() {
@@ -213,6 +216,7 @@ void Startup::KeepOrphanMemo() {
 
 void Startup::SetUpEnvironment() {
   OpenDataFiles();
+  phase_trace::Mark("tables opened");
   parts_.status.Show();
   state_.DeleteConfirmation = false;
   progress_.Open(settings_.Dbf());
@@ -223,13 +227,17 @@ void Startup::SetUpEnvironment() {
   // date text the date field accepts.
   settings_.WriteFirstRunRecord(s.width(), s.height(), Today());
   progress_.Open(entries_.Dbf());
-  // A pack that fails leaves the table as it was: it is reported, and the
-  // start goes on with the records as they are.
+  // The pack (with the memo file and the index rebuilt) runs when it has
+  // something to do: records marked deleted, or a table the last session
+  // did not close cleanly, whose writes may be half done. A pack that fails
+  // leaves the table as it was: it is reported, and the start goes on with
+  // the records as they are.
   try {
-    Require(entries_.Dbf().Pack());
+    if (PackWanted()) Require(entries_.Dbf().Pack());
   } catch (const DatasetError& e) {
     ReportError(ExceptionClassName(e), QString::fromStdString(e.what()));
   }
+  phase_trace::Mark("pack");
 
   parts_.window.Window()->setWindowTitle(Q(settings_.Text(setting_field::kAppTitle)));
   // The repairs come before the tree, which is built under the top name. The
@@ -243,6 +251,7 @@ void Startup::SetUpEnvironment() {
   parts_.bookmarks.sortbookmarks(Q(settings_.Flag(setting_field::kBsort)));
   LoadTreeFromSource();
   if (tree_from_cache_) parts_.bookmarks.LoadUpFavourites();
+  phase_trace::Mark("bookmarks");
   parts_.toggles.ApplyClockSetting(settings_.Flag(setting_field::kShowClock));
   parts_.toggles.WhoamIloggedinas1Click(ViewToggles::Caller::Startup);
   parts_.toggles.showrecordstoolbuttonClick(ViewToggles::Caller::Startup);
@@ -255,6 +264,13 @@ void Startup::SetUpEnvironment() {
     parts_.toggles.SetTreePaneWidth(width);
   state_.TreeTopName = Q(settings_.Text(setting_field::kTtopName));
   parts_.pages.HideDetailsPanels();
+  phase_trace::Mark("view settings");
+}
+
+bool Startup::PackWanted() {
+  TTzDbf& dbf = entries_.Dbf();
+  if (!dbf.Active()) return true;  // Pack reports the table that did not open
+  return dbf.OpenMarkFound() || entries_.AnyDeleted();
 }
 
 void Startup::LoadTreeFromSource() {
@@ -276,6 +292,7 @@ void Startup::LoadTreeFromSource() {
     parts_.tree.ReLoadTree();
     return;
   }
+  phase_trace::Mark("cache file found");
   parts_.status.Set(1, QStringLiteral("Data Tree Loading.....standby."));
   parts_.pump.Pump();
   try {

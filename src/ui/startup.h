@@ -84,6 +84,8 @@ class Startup {
  private:
   void OpenDataFiles();
   void KeepOrphanMemo();
+  // Whether start-up must pack the entry table (and rebuild its index).
+  bool PackWanted();
   void LoadTreeFromSource();
   void ReportError(const QString& class_name, const QString& message);
   QString File(const char* name) const;

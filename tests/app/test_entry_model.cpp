@@ -39,12 +39,29 @@ void EntryModelTest::htmlTest_data() {
   QTest::newRow("empty") << "" << false;
   QTest::newRow("tag cut off by the end") << "x</body> and </htm" << false;
   QTest::newRow("tag right after a stray <") << "a <<html> b" << true;
+  QTest::newRow("many < before the tag") << "<<<<<<<</body></html>" << true;
+  QTest::newRow("tags far apart") << "</body>" + QString(40, QLatin1Char('.')) + "</HTML>" << true;
 }
 
 void EntryModelTest::htmlTest() {
   QFETCH(QString, text);
   QFETCH(bool, html);
-  QCOMPARE(is_html(text.toStdString()), html);
+  const std::string bytes = text.toStdString();
+  QCOMPARE(is_html(bytes), html);
+  // The same answer for the text read in pieces, cut anywhere: in two, in
+  // three, and a byte at a time.
+  for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+    for (std::size_t second = cut; second <= bytes.size(); ++second) {
+      HtmlTest test;
+      test.Feed(std::string_view(bytes).substr(0, cut));
+      test.Feed(std::string_view(bytes).substr(cut, second - cut));
+      test.Feed(std::string_view(bytes).substr(second));
+      QVERIFY2(test.Html() == html, qPrintable(QStringLiteral("cut at %1 and %2").arg(cut).arg(second)));
+    }
+  }
+  HtmlTest bytewise;
+  for (const char c : bytes) bytewise.Feed(std::string_view(&c, 1));
+  QCOMPARE(bytewise.Html(), html);
 }
 
 void EntryModelTest::nodeIdRule_data() {

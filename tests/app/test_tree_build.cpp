@@ -34,6 +34,7 @@ EntryRecord Tip(int recno, long id, long pid, const std::string& name, const std
   r.is_folder = false;
   r.is_tip = true;
   r.info = info;
+  r.html_text = is_html(info);
   return r;
 }
 

@@ -15,6 +15,7 @@
 #include <cstdio>
 
 #include "dbf/fieldbuf.h"
+#include "dbf/open_mark.h"
 #include "dbf/workarea.h"
 #include "engine.h"
 #include "util/dates.h"
@@ -117,7 +118,9 @@ void TTzDbf::OpenTable() {
   request.read_only = ReadOnly;
   request.auto_fix_rec_count = AutoFixRecCount;
   request.oem = Oem();
+  request.open_mark = OpenMark;
   if (!UseTable(request)) throw DatasetError("Dataset error: " + eng.errors.TakeMessage());
+  open_mark_found_ = tv::OpenMarkFound(*CurrentTable());
   ActivateIndexes();
 
   SetIgnoreDel(hide_deleted_);

@@ -58,6 +58,9 @@ class TTzDbf : public RecordDataset {
   TTableLanguage TableLanguage = TTableLanguage::tlOem;
   bool ReadOnly = false;
   bool AutoFixRecCount = false;
+  // Marks the table's header while it is open for writing, until a clean
+  // close (dbf/open_mark.h).
+  bool OpenMark = false;
   bool ShowProgress = true;
   std::function<void(const std::string& index_path, bool& cancel)> OnBeforeMakeIndex;
   std::function<void(const std::string& index_path)> OnAfterMakeIndex;
@@ -74,6 +77,9 @@ class TTzDbf : public RecordDataset {
   void Close();
   void SetActive(bool on) { on ? Open() : Close(); }
   int Area() const { return area_; }  // the engine work area while open, else 0
+  // The table carried the open mark when it was last opened: the session
+  // before did not close it cleanly.
+  bool OpenMarkFound() const { return open_mark_found_; }
 
   // ---- Commands -----------------------------------------------------------------
   // A command that returns false failed (LocateRec, Find and FindExact also
@@ -175,6 +181,7 @@ class TTzDbf : public RecordDataset {
   bool exclusive_ = false;
   bool hide_deleted_ = false;
   bool read_only_open_ = false;
+  bool open_mark_found_ = false;
   int area_ = 0;  // the engine work area while open
   // The cursor's marks: the engine was put on the first (last) record by
   // set-to-begin (set-to-end), or a move ran off that end.

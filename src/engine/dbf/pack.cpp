@@ -28,8 +28,10 @@
 //      they are written is repaired when the table is next opened;
 //   3. index rebuild: a complete index renamed over the old one. Before it,
 //      the index on disk still holds the old record numbers; opening passes
-//      over entries past the last record, and the pack at every start
-//      rebuilds the index (also for a table left empty, see below).
+//      over entries past the last record, and the program's next start
+//      packs again and rebuilds the index, as the session that crashed left
+//      the table marked open (dbf/open_mark.h; also for a table left empty,
+//      see below).
 #include <sys/stat.h>
 #include <unistd.h>
 

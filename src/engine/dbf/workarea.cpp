@@ -7,6 +7,7 @@
 
 #include "dbf/area_util.h"
 #include "dbf/fieldbuf.h"
+#include "dbf/open_mark.h"
 #include "engine.h"
 #include "errors/errors.h"
 
@@ -27,12 +28,14 @@ bool CloseTable(WorkArea& area) {
     ok = false;
   }
   // What the index or the memo fails to write here is in the error channel;
-  // the table closes all the same.
-  if (area.index) static_cast<void>(area.index->Close());
+  // the table closes all the same, but keeps its open mark (dbf/open_mark.h):
+  // the next session finds it as a crash would have left it.
+  bool clean = ok;
+  if (area.index && !area.index->Close()) clean = false;
   area.index.reset();
   area.locked_records.clear();
   area.lock = LockState::kNone;
-  if (area.memo) static_cast<void>(area.memo->Close());
+  if (area.memo && !area.memo->Close()) clean = false;
   area.memo.reset();
   if (eng.areas.peek.owner == &area) eng.areas.peek = PeekCache{};
   if (area.file.IsOpen() && area.change != ChangeState::kClean && !area.read_only) {
@@ -47,6 +50,7 @@ bool CloseTable(WorkArea& area) {
     }
   }
   if (area.file.IsOpen() && !CloseJournal(area)) ok = false;
+  if (ok && clean && !ClearOpenMark(area)) ok = false;
   area.file.Close();
   return ok;
 }
@@ -146,6 +150,7 @@ bool OpenArea(const UseRequest& request, const std::string& shown) {
     return false;
   area->path = path;
   area->alias = alias;
+  area->open_mark_found = !area->info.dbase2 && area->info.header[kOpenMarkOffset] != 0;
   area->exclusive = exclusive;
   area->read_only = request.read_only;
   area->oem = request.oem;
@@ -187,6 +192,7 @@ bool OpenArea(const UseRequest& request, const std::string& shown) {
       return false;
     }
   }
+  if (request.open_mark && !request.read_only && !SetOpenMark(a)) return false;
   return !eng.errors.Failed();
 }
 

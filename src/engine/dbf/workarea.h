@@ -76,6 +76,11 @@ struct WorkArea {
   bool batch = false;
   std::vector<unsigned char> held;
   std::int32_t held_count = 0;
+
+  // The open mark (dbf/open_mark.h): the header carried it when the table
+  // was opened; this session set it and clears it at a clean close.
+  bool open_mark_found = false;
+  bool open_mark = false;
 };
 
 // Engine-wide table settings and their values in this system.
@@ -114,6 +119,9 @@ struct UseRequest {
   // one the area allocates.
   unsigned char* field_buffer = nullptr;
   std::size_t buffer_size = 0;
+  // Set the open mark while the table is open (dbf/open_mark.h); only for a
+  // table opened for writing.
+  bool open_mark = false;
 };
 
 // What the text form of Use takes besides its command.
