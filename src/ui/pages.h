@@ -43,7 +43,7 @@ class Pages {
   QLabel* orphan_attributes = nullptr;     // Label15
   // The "Details :" panels of pages 5, 4, 0 and 1 (slots 0 to 3).
   DetailsPanels details;
-  QTextBrowser* help = nullptr;            // userguide: the help page
+  QTextBrowser* help = nullptr;  // userguide: the help page
 
  private:
   QWidget* BuildTextPage();
