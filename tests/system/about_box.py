@@ -9,7 +9,7 @@ usage: session.sh /usr/bin/python3 about_box.py TIPVAULT TVDBF"""
 import os, shutil, sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program import add_entries, fail, prepare, start, stop, ui  # noqa: E402
+from program import add_entries, check_no_error, fail, prepare, running, tree_ready, ui  # noqa: E402
 
 ENTRIES = [
     {"nodeid": 1, "parentid": 0, "keywords": "Docs", "is_folder": True, "is_tip": False, "favourite": " "},
@@ -22,11 +22,9 @@ def main():
     work, env = prepare(tipvault)
     add_entries(work, env, tvdbf, ENTRIES)
 
-    proc = start(work, env)
-    try:
+    with running(work, env) as proc:
         app = ui.app("tipvault", 60)
-        docs = ui.find(app, "table cell", "Docs", timeout=60)
-        ui.wait(lambda: ui.enabled(docs), 30, "the tree to be enabled")
+        docs = tree_ready(app, "Docs")
         about = ui.find(app, "push button", "About", timeout=20)
         ui.click(about)
 
@@ -60,13 +58,7 @@ def main():
         ui.click(ui.find(app, "push button", "Help"))
         guide = ui.find(app, None, "userguide", timeout=10)
         ui.wait(lambda: ui.showing(guide) and "Keyboard shortcuts" in ui.text(guide), 10, "the user guide")
-        if ui.find_all(app, None, None, contains="Error Detected"):
-            fail(work, "an error was reported")
-    except (LookupError, TimeoutError) as e:
-        fail(work, str(e))
-    finally:
-        if proc.poll() is None:
-            stop(proc)
+        check_no_error(work, app)
     shutil.rmtree(work, ignore_errors=True)
     print("ok")
 

@@ -9,7 +9,7 @@ usage: session.sh /usr/bin/python3 bookmarks.py TIPVAULT TVDBF"""
 import datetime, json, os, shutil, subprocess, sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program import add_entries, check_index, fail, prepare, start, stop, ui  # noqa: E402
+from program import add_entries, check_index, check_no_error, fail, prepare, start, stop, tree_ready, ui  # noqa: E402
 
 ENTRIES = [
     {"nodeid": 1, "parentid": 0, "keywords": "Docs", "is_folder": True, "is_tip": False, "favourite": " "},
@@ -45,8 +45,7 @@ def main():
     today = datetime.date.today().strftime("%Y%m%d")
     try:
         app = ui.app("tipvault", 60)
-        docs = ui.find(app, "table cell", "Docs", timeout=60)
-        ui.wait(lambda: ui.enabled(docs), 30, "the tree to be enabled")
+        docs = tree_ready(app, "Docs")
         ui.click(docs, double=True, left_inset=30)  # opens the folder
         ui.find(app, "table cell", "Note", timeout=20)
         ui.click(cells(app, "Note")[0], left_inset=40)
@@ -65,8 +64,7 @@ def main():
         ui.click(cells(app, "Note")[-1], left_inset=40)
         ui.wait(lambda: any("A plain note." in ui.text(a) for a in ui.walk(app) if ui.role(a) == "text"), 20,
                 "the tip's text")
-        if ui.find_all(app, None, None, contains="Error Detected"):
-            fail(work, "an error was reported")
+        check_no_error(work, app)
     except (LookupError, TimeoutError) as e:
         fail(work, str(e))
     finally:

@@ -8,7 +8,7 @@ usage: session.sh /usr/bin/python3 delete_and_move.py TIPVAULT TVDBF"""
 import json, os, shutil, subprocess, sys, time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program import add_entries, check_index, fail, prepare, start, stop, ui  # noqa: E402
+from program import add_entries, check_index, check_no_error, fail, prepare, running, ui  # noqa: E402
 
 ENTRIES = [
     {"nodeid": 1, "parentid": 0, "keywords": "Docs", "is_folder": True, "is_tip": False, "favourite": " "},
@@ -70,8 +70,7 @@ def main():
 
     add_entries(work, env, tvdbf, ENTRIES)
 
-    proc = start(work, env)
-    try:
+    with running(work, env) as proc:
         app = ui.app("tipvault", 60)
         trash = ui.find(app, "table cell", "Trash", timeout=60)
         ui.click(trash, left_inset=30)
@@ -90,13 +89,7 @@ def main():
         drag(note, in_data_tree(app, "Target"))
         answer_yes(app, "Please confirm... Move tip")
         time.sleep(1)
-        if ui.find_all(app, None, None, contains="Error Detected"):
-            fail(work, "an error was reported")
-    except (LookupError, TimeoutError) as e:
-        fail(work, str(e))
-    finally:
-        if proc.poll() is None:
-            stop(proc)
+        check_no_error(work, app)
 
     dump = subprocess.run([tvdbf, "dump", os.path.join(work, "tips.dbf")], capture_output=True, text=True,
                           check=True).stdout

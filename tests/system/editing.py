@@ -8,7 +8,7 @@ usage: session.sh /usr/bin/python3 editing.py TIPVAULT TVDBF"""
 import json, os, shutil, subprocess, sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program import check_index, fail, prepare, start, stop, ui  # noqa: E402
+from program import check_index, check_no_error, fail, prepare, running, ui  # noqa: E402
 
 
 
@@ -18,8 +18,7 @@ from program import check_index, fail, prepare, start, stop, ui  # noqa: E402
 def main():
     tipvault, tvdbf = sys.argv[1], sys.argv[2]
     work, env = prepare(tipvault)
-    proc = start(work, env)
-    try:
+    with running(work, env) as proc:
         app = ui.app("tipvault", 60)
         new_folder = ui.find(app, "push button", "New Folder", timeout=60)
         ui.wait(lambda: ui.enabled(new_folder), 30, "New Folder to be offered at the top node")
@@ -45,13 +44,7 @@ def main():
         ui.wait(lambda: any(ui.showing(b) for b in ui.find_all(app, "push button", "Save")), 10, "Save")
         ui.click(next(b for b in ui.find_all(app, "push button", "Save") if ui.showing(b)))
         ui.find(app, "table cell", "Pancakes", timeout=20)
-        if ui.find_all(app, None, None, contains="Error Detected"):
-            fail(work, "an error was reported")
-    except (LookupError, TimeoutError) as e:
-        fail(work, str(e))
-    finally:
-        if proc.poll() is None:
-            stop(proc)
+        check_no_error(work, app)
 
     # Every save was written through: the tables hold both entries now.
     dump = subprocess.run([tvdbf, "dump", os.path.join(work, "tips.dbf")], capture_output=True, text=True,

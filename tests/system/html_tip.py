@@ -8,7 +8,7 @@ usage: session.sh /usr/bin/python3 html_tip.py TIPVAULT TVDBF"""
 import os, shutil, subprocess, sys, tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program import add_entries, fail, prepare, start, stop, ui  # noqa: E402
+from program import add_entries, fail, prepare, running, start, tree_ready, ui  # noqa: E402
 
 HEADING = "Hello from an HTML tip"
 ENTRIES = [
@@ -30,11 +30,9 @@ def main():
 
     add_entries(work, env, tvdbf, ENTRIES)
 
-    proc = start(work, env)
-    try:
+    with running(work, env) as proc:
         app = ui.app("tipvault", 60)
-        docs = ui.find(app, "table cell", "Docs", timeout=60)
-        ui.wait(lambda: ui.enabled(docs), 30, "the tree to be enabled")
+        docs = tree_ready(app, "Docs")
         ui.click(docs, double=True, left_inset=30)  # opens the folder
         ui.find(app, "table cell", "Web page", timeout=20)
         # The folder page lists the tip too: the data tree is the leftmost.
@@ -70,11 +68,6 @@ def main():
         with open(page_file, errors="replace") as f:
             if HEADING.lower() not in f.read():
                 fail(work, "the page file does not hold the tip")
-    except (LookupError, TimeoutError) as e:
-        fail(work, str(e))
-    finally:
-        if proc.poll() is None:
-            stop(proc)
     shutil.rmtree(work, ignore_errors=True)
     print("ok")
 

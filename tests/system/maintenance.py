@@ -9,7 +9,7 @@ usage: session.sh /usr/bin/python3 maintenance.py TIPVAULT TVDBF"""
 import os, shutil, subprocess, sys, time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program import add_entries, check_index, fail, prepare, start, stop, ui  # noqa: E402
+from program import add_entries, check_index, check_no_error, fail, prepare, running, tree_ready, ui  # noqa: E402
 
 ENTRIES = [
     {"nodeid": 1, "parentid": 0, "keywords": "Notes", "is_folder": True, "is_tip": False, "favourite": " "},
@@ -38,11 +38,9 @@ def main():
     work, env = prepare(tipvault)
     add_entries(work, env, tvdbf, ENTRIES)
 
-    proc = start(work, env)
-    try:
+    with running(work, env) as proc:
         app = ui.app("tipvault", 60)
-        notes = ui.find(app, "table cell", "Notes", timeout=60)
-        ui.wait(lambda: ui.enabled(notes), 30, "the tree to be enabled")
+        notes = tree_ready(app, "Notes")
         ui.click(options_button(app))
         ui.click(ui.find(app, "page tab", "DataFile Backups", timeout=20))
         maint = ui.find(app, "push button", "DataFile Maint", timeout=20)
@@ -53,15 +51,9 @@ def main():
             ui.find(app, "label", DONE, timeout=60)
         except LookupError:
             fail(work, "the status bar never said the maintenance was complete")
-        if ui.find_all(app, None, None, contains="Error Detected"):
-            fail(work, "an error was reported")
+        check_no_error(work, app)
         # The backups tree lists the set under one date.
         ui.find(app, None, "DataFile BackUps", timeout=10)
-    except (LookupError, TimeoutError) as e:
-        fail(work, str(e))
-    finally:
-        if proc.poll() is None:
-            stop(proc)
 
     for stem in ("tips.dbf", "tips.dbt", "tips.dbi", "sysvar.dbf"):
         if not os.path.exists(os.path.join(work, f"{stem}.{day}")):

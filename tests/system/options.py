@@ -8,7 +8,7 @@ usage: session.sh /usr/bin/python3 options.py TIPVAULT TVDBF"""
 import json, os, shutil, subprocess, sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program import add_entries, check_index, fail, prepare, start, stop, ui  # noqa: E402
+from program import add_entries, check_index, check_no_error, fail, prepare, running, ui  # noqa: E402
 
 TITLE = "Kitchen Notes"
 ENTRIES = [
@@ -20,8 +20,7 @@ def main():
     tipvault, tvdbf = sys.argv[1], sys.argv[2]
     work, env = prepare(tipvault)
     add_entries(work, env, tvdbf, ENTRIES)
-    proc = start(work, env)
-    try:
+    with running(work, env) as proc:
         app = ui.app("tipvault", 60)
         ui.find(app, "table cell", "Docs", timeout=60)
         options = ui.find(app, "push button", "Options", timeout=30)
@@ -41,13 +40,7 @@ def main():
         ui.click(save)
         ui.find(app, "frame", TITLE, timeout=20)
         ui.wait(lambda: not ui.enabled(save), 10, "Save to be disabled again")
-        if ui.find_all(app, None, None, contains="Error Detected"):
-            fail(work, "an error was reported")
-    except (LookupError, TimeoutError) as e:
-        fail(work, str(e))
-    finally:
-        if proc.poll() is None:
-            stop(proc)
+        check_no_error(work, app)
 
     dump = subprocess.run([tvdbf, "dump", os.path.join(work, "sysvar.dbf")], capture_output=True, text=True,
                           check=True).stdout

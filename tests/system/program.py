@@ -1,7 +1,7 @@
 """What the system tests share: the built program copied into a program
 directory of its own and started there as a user starts it, stopped as the
 session's end stops it, and a failure that keeps the files and a screenshot."""
-import json, os, shutil, signal, subprocess, sys, tempfile
+import contextlib, json, os, shutil, signal, subprocess, sys, tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "uidriver"))
 import ui  # noqa: E402,F401  (the tests import ui from here)
@@ -54,3 +54,29 @@ def add_entries(work, env, tvdbf, entries):
     stop(first)
     rows = "".join(json.dumps(e) + "\n" for e in entries)
     subprocess.run([tvdbf, "append", os.path.join(work, "tips.dbf")], input=rows.encode(), check=True)
+
+
+@contextlib.contextmanager
+def running(work, env):
+    """The program started in `work`: a look-up or wait that fails inside the
+    block fails the test, and the program is stopped when the block ends."""
+    proc = start(work, env)
+    try:
+        yield proc
+    except (LookupError, TimeoutError) as e:
+        fail(work, str(e))
+    finally:
+        if proc.poll() is None:
+            stop(proc)
+
+
+def tree_ready(app, text):
+    """The data tree's cell of that text, once start-up has enabled the tree."""
+    cell = ui.find(app, "table cell", text, timeout=60)
+    ui.wait(lambda: ui.enabled(cell), 30, "the tree to be enabled")
+    return cell
+
+
+def check_no_error(work, app):
+    if ui.find_all(app, None, None, contains="Error Detected"):
+        fail(work, "an error was reported")

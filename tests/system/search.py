@@ -8,7 +8,7 @@ usage: session.sh /usr/bin/python3 search.py TIPVAULT TVDBF"""
 import os, shutil, sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program import add_entries, fail, prepare, start, stop, ui  # noqa: E402
+from program import add_entries, check_no_error, fail, prepare, running, tree_ready, ui  # noqa: E402
 import pyatspi  # noqa: E402
 
 TEXT = "A cat sat here.\r\nThen the cat left, and a Cat came back."
@@ -49,11 +49,9 @@ def main():
 
     add_entries(work, env, tvdbf, ENTRIES)
 
-    proc = start(work, env)
-    try:
+    with running(work, env) as proc:
         app = ui.app("tipvault", 60)
-        docs = ui.find(app, "table cell", "Docs", timeout=60)
-        ui.wait(lambda: ui.enabled(docs), 30, "the tree to be enabled")
+        docs = tree_ready(app, "Docs")
         ui.click(docs, double=True, left_inset=30)
         ui.find(app, "table cell", "Pets", timeout=20)
 
@@ -89,13 +87,7 @@ def main():
         ui.wait(lambda: selection(pane) == (2, "cat"), 20, "quick find to select the term")
         ui.keys("n")
         ui.wait(lambda: selection(pane) == (25, "cat"), 20, "N to select the next occurrence")
-        if ui.find_all(app, None, None, contains="Error Detected"):
-            fail(work, "an error was reported")
-    except (LookupError, TimeoutError) as e:
-        fail(work, str(e))
-    finally:
-        if proc.poll() is None:
-            stop(proc)
+        check_no_error(work, app)
     shutil.rmtree(work, ignore_errors=True)
     print("ok")
 

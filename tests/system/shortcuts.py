@@ -9,7 +9,7 @@ usage: session.sh /usr/bin/python3 shortcuts.py TIPVAULT TVDBF"""
 import os, shutil, subprocess, sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program import add_entries, check_index, fail, prepare, start, stop, ui  # noqa: E402
+from program import add_entries, check_index, check_no_error, fail, prepare, running, tree_ready, ui  # noqa: E402
 
 TEXT = "Keys move through the tree."
 ENTRIES = [
@@ -31,11 +31,9 @@ def main():
     cache = os.path.join(work, "tipvault.XML")
     os.remove(cache)
 
-    proc = start(work, env)
-    try:
+    with running(work, env) as proc:
         app = ui.app("tipvault", 60)
-        docs = ui.find(app, "table cell", "Docs", timeout=60)
-        ui.wait(lambda: ui.enabled(docs), 30, "the tree to be enabled")
+        docs = tree_ready(app, "Docs")
         # The tree top, named by the settings, is the node just above the folder.
         dx, dy = ui.center(docs)
         above = [c for c in ui.find_all(app, "table cell")
@@ -61,8 +59,7 @@ def main():
         ui.keys("ctrl+b")
         ui.find(app, "label", "Folder : [Docs]", timeout=20)
 
-        if ui.find_all(app, None, None, contains="Error Detected"):
-            fail(work, "an error was reported")
+        check_no_error(work, app)
 
         # Ctrl+Q ends the program the normal way.
         ui.keys("ctrl+q")
@@ -75,11 +72,6 @@ def main():
         if not os.path.exists(cache):
             fail(work, "the tree cache file was not written at the close")
         check_index(work, tvdbf, os.path.join(work, "tips.dbf"))
-    except (LookupError, TimeoutError) as e:
-        fail(work, str(e))
-    finally:
-        if proc.poll() is None:
-            stop(proc)
     shutil.rmtree(work, ignore_errors=True)
     print("ok")
 

@@ -9,7 +9,7 @@ usage: session.sh /usr/bin/python3 startup_pack.py TIPVAULT TVDBF"""
 import os, shutil, subprocess, sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program import add_entries, check_index, fail, prepare, start, stop, ui  # noqa: E402
+from program import add_entries, check_index, fail, prepare, running, start, stop, ui  # noqa: E402
 
 ENTRIES = [
     {"nodeid": 1, "parentid": 0, "keywords": "Docs", "is_folder": True, "is_tip": False, "favourite": " "},
@@ -43,8 +43,7 @@ def main():
     work, env = prepare(tipvault)
     tips, memo, index = (os.path.join(work, "tips." + ext) for ext in ("dbf", "dbt", "mdx"))
     add_entries(work, env, tvdbf, ENTRIES)
-    proc = start(work, env)
-    try:
+    with running(work, env) as proc:
         started()
         if open_mark(tips) != 1:
             fail(work, "the table is not marked open while the program holds it")
@@ -73,11 +72,6 @@ def main():
         stop(proc)
         if [state(tips)[:2], state(memo), state(index)] != files:
             fail(work, "a start after a clean end packed the table or rebuilt its index")
-    except (LookupError, TimeoutError) as e:
-        fail(work, str(e))
-    finally:
-        if proc.poll() is None:
-            stop(proc)
     dump = subprocess.run([tvdbf, "dump", tips], capture_output=True, text=True, check=True).stdout
     if "Note" not in dump or "Other" not in dump:
         fail(work, "entries are missing: " + dump)

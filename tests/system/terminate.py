@@ -10,7 +10,7 @@ usage: session.sh /usr/bin/python3 terminate.py TIPVAULT TVDBF"""
 import json, os, shutil, signal, subprocess, sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from program import add_entries, check_index, fail, prepare, start, ui  # noqa: E402
+from program import add_entries, check_index, fail, prepare, start, tree_ready, ui  # noqa: E402
 
 ENTRIES = [
     {"nodeid": 1, "parentid": 0, "keywords": "Docs", "is_folder": True, "is_tip": False, "favourite": " "},
@@ -31,8 +31,7 @@ def run(tipvault, tvdbf, how):
     proc = start(work, env)
     try:
         app = ui.app("tipvault", 60)
-        docs = ui.find(app, "table cell", "Docs", timeout=60)
-        ui.wait(lambda: ui.enabled(docs), 30, "the tree to be enabled")
+        docs = tree_ready(app, "Docs")
         ui.click(docs, left_inset=30)
         window = subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True,
                                 check=True).stdout.strip()
