@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "common/dataset.h"
+#include "common/entry_table.h"
 #include "common/quiet_dialogs.h"
 #include "component/tzdbf.h"
 #include "engine.h"
@@ -54,34 +55,11 @@
 #include "util/dates.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using tvbench::Clock;
+using tvbench::ConfigureEntryTable;
+using tvbench::Seconds;
 
 namespace {
-
-const std::vector<std::string> kFields = {
-    "parentid,N,10,0", "nodeid,N,10,0",   "keywords,C,60,0", "is_tip,L,1,0", "is_folder,L,1,0",
-    "is_html,L,1,0",   "favourite,C,1,0", "ctime,C,25,0",    "info,M,10,0",  "faccess,D,8,0",
-};
-const std::vector<std::string> kTags = {
-    "NODEID,F,F,nodeid", "", "PARENTID,F,F,parentid", "", "LIST,F,F,keywords", "",
-};
-
-// The entry table as the program opens it.
-void Configure(tv::TTzDbf& t, const fs::path& dir) {
-  t.SetDbfFileName((dir / "tips.dbf").string());
-  t.DbfFields = kFields;
-  t.IndexList = kTags;
-  t.CreateIndex = tv::TCreateIndex::ciNotFound;
-  t.SetExclusive(true);
-  t.SetHideDeletedRecs(true);
-  t.AutoFixRecCount = true;
-  t.TableLanguage = tv::TTableLanguage::tlOem;
-  t.ShowProgress = false;
-}
-
-double Seconds(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double>(to - from).count();
-}
 
 struct Figures {
   std::vector<double> seconds;
@@ -225,7 +203,7 @@ int main(int argc, char** argv) {
     tv::TTzDbf table("tips");
     if (!fs::exists(work / "tips.dbf")) {
       std::fprintf(stderr, "writing %zu entries into %s\n", entries.size(), work.c_str());
-      Configure(table, work);
+      ConfigureEntryTable(table, work);
       table.Open();
       for (const tvbench::Entry& e : entries) tvbench::WriteEntry(table, e);
       tvbench::Require(table.FlushDbf(), "FlushDbf");
@@ -235,7 +213,7 @@ int main(int argc, char** argv) {
     // a copy of its table in memory, and the timings should not pay for one.
     const std::size_t count = entries.size();
     std::vector<tvbench::Entry>().swap(entries);
-    Configure(table, work);
+    ConfigureEntryTable(table, work);
     table.Open();
     const std::uintmax_t memo_bytes = fs::file_size(work / "tips.dbt");
 

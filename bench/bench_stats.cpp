@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "common/dataset.h"
+#include "common/entry_table.h"
 #include "component/tzdbf.h"
 #include "engine.h"
 #include "scan/storage_survey.h"
@@ -39,26 +40,11 @@
 #include "util/text.h"
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using tvbench::Clock;
+using tvbench::ConfigureEntryTable;
+using tvbench::Seconds;
 
 namespace {
-
-void Configure(tv::TTzDbf& t, const fs::path& dir) {
-  t.SetDbfFileName((dir / "tips.dbf").string());
-  t.DbfFields = {"parentid,N,10,0", "nodeid,N,10,0",   "keywords,C,60,0", "is_tip,L,1,0", "is_folder,L,1,0",
-                 "is_html,L,1,0",   "favourite,C,1,0", "ctime,C,25,0",    "info,M,10,0",  "faccess,D,8,0"};
-  t.IndexList = {"NODEID,F,F,nodeid", "", "PARENTID,F,F,parentid", "", "LIST,F,F,keywords", ""};
-  t.CreateIndex = tv::TCreateIndex::ciNotFound;
-  t.SetExclusive(true);
-  t.SetHideDeletedRecs(true);
-  t.AutoFixRecCount = true;
-  t.TableLanguage = tv::TTableLanguage::tlOem;
-  t.ShowProgress = false;
-}
-
-double Seconds(Clock::time_point from, Clock::time_point to) {
-  return std::chrono::duration<double>(to - from).count();
-}
 
 struct Figures {
   std::vector<double> seconds;
@@ -143,7 +129,7 @@ int main(int argc, char** argv) {
     if (!fs::exists(work / "tips.dbf")) {
       const std::vector<tvbench::Entry> entries = tvbench::ReadDataset(dataset.string());
       std::fprintf(stderr, "writing %zu entries into %s\n", entries.size(), work.c_str());
-      Configure(table, work);
+      ConfigureEntryTable(table, work);
       table.Open();
       for (const tvbench::Entry& e : entries) tvbench::WriteEntry(table, e);
       for (std::int32_t n = delete_every; delete_every > 0 && n <= table.RecCount(); n += delete_every) {
@@ -153,7 +139,7 @@ int main(int argc, char** argv) {
       tvbench::Require(table.FlushDbf(), "FlushDbf");
       table.Close();
     }
-    Configure(table, work);
+    ConfigureEntryTable(table, work);
     table.Open();
 
     Figures cat, count, survey, commands;
