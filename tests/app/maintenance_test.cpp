@@ -389,22 +389,35 @@ void MaintenanceTest::cancelledEdits() {
            QByteArray("29"));
 }
 
-void MaintenanceTest::integrityCheckRepairs() {
-  QTemporaryDir dir;
-  const QString d = dir.path();
+namespace {
+
+// The test entries and a tip "Gone" in "Docs".
+void WriteWithGone(const QString& d) {
   std::vector<Entry> entries = kEntries;
   entries.push_back(Tip(4, 1, "Gone", "its record goes"));
   WriteEntries(d, entries);
   WriteSettings(d, 1);
+}
+
+// "Gone"'s record is deleted by another path; the tree, expanded, still shows it.
+void LoseGonesRecord(Tmainform& w) {
+  Click(w, Node(w.tv(), QStringLiteral("Docs")));
+  w.tv()->expandAll();
+  QVERIFY(w.Entries().LocateNode(4));
+  QVERIFY(w.Entries().Dbf().DeleteRec());
+  QVERIFY(w.Entries().Dbf().FlushDbf());
+}
+
+}  // namespace
+
+void MaintenanceTest::integrityCheckRepairs() {
+  QTemporaryDir dir;
+  const QString d = dir.path();
+  WriteWithGone(d);
   Started w(d);
   w->Integrity().SetPauseMs(10);
   QTreeWidget* tv = w->tv();
-  Click(*w, Node(tv, QStringLiteral("Docs")));
-  tv->expandAll();
-  // The record goes by another path; the tree still shows it.
-  QVERIFY(w->Entries().LocateNode(4));
-  QVERIFY(w->Entries().Dbf().DeleteRec());
-  QVERIFY(w->Entries().Dbf().FlushDbf());
+  LoseGonesRecord(*w);
   QCOMPARE(w->Entries().Dbf().RecCount(), 4);
 
   bool button_during_rebuild = true;
@@ -441,18 +454,11 @@ void MaintenanceTest::integrityCheckRepairs() {
 void MaintenanceTest::integrityCheckCancelled() {
   QTemporaryDir dir;
   const QString d = dir.path();
-  std::vector<Entry> entries = kEntries;
-  entries.push_back(Tip(4, 1, "Gone", "its record goes"));
-  WriteEntries(d, entries);
-  WriteSettings(d, 1);
+  WriteWithGone(d);
   Started w(d);
   w->Integrity().SetPauseMs(200);
   QTreeWidget* tv = w->tv();
-  Click(*w, Node(tv, QStringLiteral("Docs")));
-  tv->expandAll();
-  QVERIFY(w->Entries().LocateNode(4));
-  QVERIFY(w->Entries().Dbf().DeleteRec());
-  QVERIFY(w->Entries().Dbf().FlushDbf());
+  LoseGonesRecord(*w);
 
   QString message;
   std::vector<Qt::CheckState> marks;
