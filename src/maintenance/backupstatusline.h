@@ -11,7 +11,8 @@ namespace tv {
 class BackupStatusLine : public BackupStatus {
  public:
   explicit BackupStatusLine(QString program_dir) : dir_(std::move(program_dir)) {}
-  // "2026.12.13, 3 days old, passed its check (4 files)"; empty when no set is good.
+  // "2026.12.13, 3 days old, passed its check (4 files)" ("made today" for a set of today); empty when no set
+  // is good.
   QString NewestGoodBackup() const override;
 
  private:

@@ -28,6 +28,8 @@
 #include "maintenance/backupspage.h"
 #include "maintenance/backupwriter.h"
 #include "maintenance/integritycheck.h"
+#include "options/optionspage.h"
+#include "options/statisticspage.h"
 #include "platform/ansi.h"
 #include "platform/dialogs.h"
 #include "store/fields.h"
@@ -238,6 +240,12 @@ void MaintenanceTest::onDemandTwiceOnOneDay() {
     QCOMPARE(QToolTip::text(), ToDisplayLines(details));
     w->Backups().backups_tvMouseMove(const_cast<QTreeWidgetItem*>(root));
     QTRY_VERIFY(!QToolTip::isVisible());
+    // The statistics' storage health names the set.
+    auto* tabs = w->findChild<QTabWidget*>(QStringLiteral("optionspc"));
+    QTest::mouseClick(tabs->tabBar(), Qt::LeftButton, Qt::NoModifier, tabs->tabBar()->tabRect(2).center());
+    QCOMPARE(w->Options().Statistics().health[2]->text(),
+             QStringLiteral("Newest Good Backup    - ") + kSuffix +
+                 QStringLiteral(", made today, passed its check (4 files)"));
     w->close();
   }
   // The tip without a name went in the first run; the table, its index and
