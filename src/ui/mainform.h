@@ -20,8 +20,7 @@
 //   IntegrityCheck       the data integrity check (maintenance/integritycheck.h)
 // and the controls are built by MainToolbar, TreePopup, Pages (ui/),
 // QuickFind, SearchResultsPane (search/), BookmarksPanel (bookmarks/) and
-// StatusPanels (platform/). Controls whose behaviour belongs to later work
-// exist, named, but are not connected.
+// StatusPanels (platform/).
 #pragma once
 
 #include <QMainWindow>
