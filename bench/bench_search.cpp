@@ -21,9 +21,6 @@
 // offscreen platform (over a copy of the tables, which start-up packs): the
 // toolbar's Search, the term, OK. Its line adds the longest time a 10 ms
 // window timer waited meanwhile: how late a repaint or Stop would be.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -55,6 +52,7 @@
 #include "util/dates.h"
 
 namespace fs = std::filesystem;
+using tvbench::Cat;
 using tvbench::Clock;
 using tvbench::ConfigureEntryTable;
 using tvbench::Seconds;
@@ -89,19 +87,6 @@ class Observer : public tv::SearchWalk::Observer {
   double first = 0;  // from the start to the first question
   double gap = 0;    // between two questions
 };
-
-void Cat(const fs::path& file) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::execlp("cat", "cat", file.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    throw std::runtime_error("cat " + file.string() + " failed");
-}
 
 std::int64_t ComponentScan(tv::TTzDbf& t, const std::string& term) {
   tvbench::Require(t.SetOrderToTag("NODEID"), "SetOrderToTag");

@@ -14,9 +14,6 @@
 // Each line gives the median, min and max seconds over the runs and the
 // ratio of the median to cat's; "survey only" is the storage survey
 // (deleted records, memo slack, index check) without the counts.
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -40,6 +37,7 @@
 #include "util/text.h"
 
 namespace fs = std::filesystem;
+using tvbench::Cat;
 using tvbench::Clock;
 using tvbench::ConfigureEntryTable;
 using tvbench::Seconds;
@@ -54,19 +52,6 @@ struct Figures {
     return v[v.size() / 2];
   }
 };
-
-void Cat(const fs::path& file) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::execlp("cat", "cat", file.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  int status = 0;
-  if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    throw std::runtime_error("cat " + file.string() + " failed");
-}
 
 // The counts through the table commands, record by record in NODEID order.
 tv::EntryStatistics CommandCount(tv::TTzDbf& t) {

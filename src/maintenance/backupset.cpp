@@ -300,19 +300,53 @@ std::optional<std::int64_t> ModifiedDayNumber(const std::string& path) {
   return JulianDay(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
+namespace {
+
+bool Expired(const std::string& path, std::int64_t today_number, int hold_days) {
+  const std::optional<std::int64_t> modified = ModifiedDayNumber(path);
+  return modified && *modified + hold_days <= today_number;
+}
+
+// Check files whose set is gone altogether.
+std::vector<std::string> LoneCheckFiles(const std::vector<std::string>& names) {
+  std::set<std::string> with_files;
+  for (const std::string& name : names)
+    if (const std::string suffix = SuffixOf(name); !suffix.empty() && name != CheckFileName(suffix))
+      with_files.insert(suffix);
+  std::vector<std::string> lone;
+  for (const std::string& name : names) {
+    const std::string suffix = SuffixOf(name);
+    if (!suffix.empty() && name == CheckFileName(suffix) && !with_files.count(suffix)) lone.push_back(name);
+  }
+  return lone;
+}
+
+}  // namespace
+
 std::vector<std::string> RemoveOldBackups(const std::string& dir, const Day& today, int hold_days) {
   std::vector<std::string> removed;
+  const std::int64_t today_number = DayNumber(today);
+  const auto backup_file = [](const std::string& name) {
+    return ::fnmatch("*.db?.20*", name.c_str(), 0) == 0;
+  };
+  // Finding the newest good set reads its copies whole: only when something may go.
+  const std::vector<std::string> names = RegularFiles(dir);
+  const bool work =
+      std::any_of(names.begin(), names.end(),
+                  [&](const std::string& name) {
+                    return backup_file(name) && Expired(dir + "/" + name, today_number, hold_days);
+                  }) ||
+      !LoneCheckFiles(names).empty();
+  if (!work) return removed;
   const std::optional<SetInfo> keep = NewestGoodBackupSet(dir);
   if (!keep) return removed;
-  const std::int64_t today_number = DayNumber(today);
   std::set<std::string> unchecked;  // sets whose check file is gone
   for (const std::string& name : RegularFiles(dir)) {
-    if (::fnmatch("*.db?.20*", name.c_str(), 0) != 0) continue;
+    if (!backup_file(name)) continue;
     const std::string suffix = SuffixOf(name);
     if (!suffix.empty() && suffix == keep->suffix) continue;
     const std::string path = dir + "/" + name;
-    const std::optional<std::int64_t> modified = ModifiedDayNumber(path);
-    if (!modified || *modified + hold_days > today_number) continue;
+    if (!Expired(path, today_number, hold_days)) continue;
     if (!suffix.empty() && !unchecked.count(suffix)) {
       const std::string check = dir + "/" + CheckFileName(suffix);
       if (::unlink(check.c_str()) == 0) SyncDirectory(check);
@@ -321,17 +355,7 @@ std::vector<std::string> RemoveOldBackups(const std::string& dir, const Day& tod
     }
     if (::unlink(path.c_str()) == 0) removed.push_back(name);
   }
-  // Check files whose set is gone altogether.
-  const std::vector<std::string> left = RegularFiles(dir);
-  std::set<std::string> with_files;
-  for (const std::string& name : left)
-    if (const std::string suffix = SuffixOf(name); !suffix.empty() && name != CheckFileName(suffix))
-      with_files.insert(suffix);
-  for (const std::string& name : left) {
-    const std::string suffix = SuffixOf(name);
-    if (!suffix.empty() && name == CheckFileName(suffix) && !with_files.count(suffix))
-      ::unlink((dir + "/" + name).c_str());
-  }
+  for (const std::string& name : LoneCheckFiles(RegularFiles(dir))) ::unlink((dir + "/" + name).c_str());
   if (!removed.empty()) SyncDirectory(dir + "/.");
   return removed;
 }

@@ -65,9 +65,7 @@ void OptionsPage::optionspcChange(int index) {
       general_->Load();
       break;
     case kBackups:
-      for (QWidget* b : parts_.status_buttons)
-        if (b) b->setEnabled(true);
-      Q_EMIT BackupsShown();
+      Q_EMIT BackupsShown();  // the backups sub-page loads itself, the view buttons with it
       break;
     case kStatistics:
       statistics_->Show();

@@ -10,12 +10,10 @@
 #include <QToolTip>
 
 #include "platform/dialogs.h"
+#include "ui/viewtoggles.h"
 
 namespace tv {
 namespace {
-
-constexpr int kSmallestText = 8;
-constexpr int kBiggestText = 16;
 
 // The application's style with the hint pause of the program.
 class HintStyle : public QProxyStyle {
@@ -66,7 +64,7 @@ void Hints::ApplyHintSettings() {
 QString Hints::FontButtonHint(bool bigger) const {
   const int size = parts_.text ? parts_.text->font().pointSize() : 0;
   const QString range = QStringLiteral("Available Range 8pt -> 16pt");
-  if (size == (bigger ? kBiggestText : kSmallestText))
+  if (size == (bigger ? ViewToggles::kTextSizes.back() : ViewToggles::kTextSizes.front()))
     return QStringLiteral("Font currently set to %1 ...\r").arg(size) + range;
   return (bigger ? QStringLiteral("Click to Increase FONT size...\r")
                  : QStringLiteral("Click to Decrease FONT size...\r")) +

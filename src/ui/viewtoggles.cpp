@@ -20,7 +20,7 @@
 namespace tv {
 namespace {
 
-constexpr std::array<int, 5> kTextSizes = {8, 10, 12, 14, 16};
+constexpr const auto& kTextSizes = ViewToggles::kTextSizes;
 
 // Tells when the mouse lets go of a splitter's handle: the end of a drag.
 class HandleReleaseWatcher : public QObject {

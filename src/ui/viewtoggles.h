@@ -11,6 +11,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <array>
 #include <functional>
 
 class QPlainTextEdit;
@@ -36,6 +37,8 @@ int SmallerTextSize(int points);
 
 class ViewToggles {
  public:
+  // The text pane's sizes, smallest to biggest, in points.
+  static constexpr std::array<int, 5> kTextSizes = {8, 10, 12, 14, 16};
   enum class Caller { Button, Startup, OptionsSave, Display };
 
   struct Parts {

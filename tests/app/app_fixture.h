@@ -120,6 +120,14 @@ inline QTreeWidgetItem* Node(QTreeWidget* tree, const QString& text) {
 }
 
 // A toolbar button by its name.
+// A named child the test cannot go on without.
+template <typename T>
+T* Child(QWidget* w, const char* name) {
+  T* child = w->findChild<T*>(QLatin1String(name));
+  if (!child) qFatal("no %s", name);
+  return child;
+}
+
 inline QToolButton* Button(tv::Tmainform& w, const char* name) {
   return w.findChild<QToolButton*>(QLatin1String(name));
 }

@@ -36,13 +36,6 @@ using namespace tvtest;
 
 namespace {
 
-template <typename T>
-T* Child(QWidget* w, const char* name) {
-  T* child = w->findChild<T*>(QLatin1String(name));
-  if (!child) qFatal("no %s", name);
-  return child;
-}
-
 QTreeWidget* Results(Tmainform& w) {
   return Child<QTreeWidget>(&w, "stv");
 }

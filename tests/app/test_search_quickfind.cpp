@@ -27,13 +27,6 @@ using namespace tvtest;
 
 namespace {
 
-template <typename T>
-T* Child(QWidget* w, const char* name) {
-  T* child = w->findChild<T*>(QLatin1String(name));
-  if (!child) qFatal("no %s", name);
-  return child;
-}
-
 QLineEdit* Box(Tmainform& w) {
   return Child<QLineEdit>(&w, "quickfind_box");
 }
