@@ -54,11 +54,21 @@ TTzProgress100::TTzProgress100(const QString& title, QWidget* parent)
     : TTzMsg(QStringLiteral("Progress"), parent) {
   if (!title.isEmpty()) setWindowTitle(title);
   SetLine(QString(kSteps, QLatin1Char('|')));
+  drawn_.start();
 }
 
 void TTzProgress100::Step() {
   remaining_ = remaining_ == 0 ? kSteps : remaining_ - 1;
-  SetLine(QString(remaining_, QLatin1Char('|')));
+  // A screen shows some 60 pictures a second: the line is redrawn at most
+  // that often (a build of a small table takes its 100 steps well within one
+  // picture, and drawing each step took most of a first start), while window
+  // messages run at every step.
+  if (drawn_.elapsed() >= kRedrawMs) {
+    SetLine(QString(remaining_, QLatin1Char('|')));
+    drawn_.start();
+  } else {
+    QCoreApplication::processEvents();
+  }
 }
 
 }  // namespace tv

@@ -4,6 +4,7 @@
 // a caption. The progress variant starts with 100 "|" and loses one per step.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 
@@ -37,7 +38,9 @@ class TTzProgress100 : public TTzMsg {
   int Remaining() const { return remaining_; }
 
  private:
+  static constexpr int kRedrawMs = 16;
   int remaining_ = kSteps;
+  QElapsedTimer drawn_;  // since the line was last drawn
 };
 
 }  // namespace tv
