@@ -67,7 +67,6 @@ int main(int argc, char* argv[]) {
   if (!qEnvironmentVariableIsEmpty("TIPVAULT_STARTUP_TRACE")) tv::phase_trace::Enable();
   tv::phase_trace::Mark("main");
   AllowWebViewAsRoot();
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   tv::TvApplication app(argc, argv);
   tv::TvApplication::setApplicationName(QStringLiteral("tipvault"));
   tv::TvApplication::setDesktopFileName(QStringLiteral("tipvault"));

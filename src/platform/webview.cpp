@@ -1,74 +1,80 @@
 #include "platform/webview.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLibrary>
+#include <QOpenGLContext>
+#include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVariant>
-#include <QWebEnginePage>
-#include <QWebEngineProfile>
-#include <QWebEngineSettings>
-#include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineView>
+
+#include "platform/webviewmodule.h"
+
+// The one global OpenGL context that Qt's OpenGL users share. Qt makes it
+// while the application starts when asked to (AA_ShareOpenGLContexts), at a
+// cost every start would pay; the web engine needs it only once its module
+// is loaded, so it is made then. Qt WebEngine declares it the same way.
+QT_BEGIN_NAMESPACE
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* context);
+QT_END_NAMESPACE
 
 namespace tv {
 namespace {
 
-bool IsLocal(const QUrl& url) {
-  const QString scheme = url.scheme();
-  return scheme == QLatin1String("file") || scheme == QLatin1String("data");
+void DeleteShareContext() {
+  QOpenGLContext* context = QOpenGLContext::globalShareContext();
+  qt_gl_set_global_share_context(nullptr);
+  delete context;
 }
 
-// Refuses every request that is not for a local file or inline data.
-class OfflineInterceptor : public QWebEngineUrlRequestInterceptor {
- public:
-  explicit OfflineInterceptor(QObject* parent, RequestObserver observer = {})
-      : QWebEngineUrlRequestInterceptor(parent), observer_(std::move(observer)) {}
-  void interceptRequest(QWebEngineUrlRequestInfo& info) override {
-    const bool refuse = !IsLocal(info.requestUrl());
-    if (refuse) info.block(true);
-    if (observer_) observer_(info.requestUrl(), refuse);
+void ShareOpenGLContexts() {
+  if (QOpenGLContext::globalShareContext()) return;
+  auto* context = new QOpenGLContext;
+  if (!context->create()) {
+    delete context;  // the web engine draws without OpenGL then
+    return;
   }
+  qt_gl_set_global_share_context(context);
+  qAddPostRoutine(DeleteShareContext);
+}
 
- private:
-  RequestObserver observer_;
-};
-
-// A page that shows no JavaScript dialogs and reports nothing.
-class SilentPage : public QWebEnginePage {
- public:
-  using QWebEnginePage::QWebEnginePage;
-
- protected:
-  void javaScriptAlert(const QUrl&, const QString&) override {}
-  bool javaScriptConfirm(const QUrl&, const QString&) override { return false; }
-  bool javaScriptPrompt(const QUrl&, const QString&, const QString&, QString*) override { return false; }
-  void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString&, int, const QString&) override {
+NewWebViewFunction LoadWebViewModule(const QStringList& paths, QString* problem) {
+  QStringList problems;
+  for (const QString& path : paths) {
+    if (!QFileInfo::exists(path)) continue;
+    ShareOpenGLContexts();
+    QLibrary module(path);  // stays loaded when `module` goes
+    if (auto make = reinterpret_cast<NewWebViewFunction>(module.resolve(kNewWebViewSymbol))) return make;
+    problems << module.errorString();
   }
-};
+  *problem = problems.isEmpty() ? QStringLiteral("no web view module at ") + paths.join(QStringLiteral(", "))
+                                : problems.join(QStringLiteral("; "));
+  return nullptr;
+}
 
 }  // namespace
 
-WebViewFactory OfflineWebViewFactory(RequestObserver observer) {
-  return [observer](QWidget* parent) -> QWidget* {
-    auto* view = new QWebEngineView(parent);
-    // The default profile keeps nothing on disk. Every page gets its own
-    // interceptor, which lives as long as the page and tells the observer. (A
-    // profile interceptor would run first and keep the refused requests from
-    // the page's one.)
-    QWebEngineProfile* profile = QWebEngineProfile::defaultProfile();
-    auto* page = new SilentPage(profile, view);
-    page->setUrlRequestInterceptor(new OfflineInterceptor(page, observer));
-    QWebEngineSettings* s = page->settings();
-    s->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
-    s->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, false);
-    // Remote addresses in a page are left to the interceptor, the one place
-    // that refuses them (and that tests watch).
-    s->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
-    s->setAttribute(QWebEngineSettings::AutoLoadIconsForPage, false);
-    s->setAttribute(QWebEngineSettings::ErrorPageEnabled, false);
-    s->setAttribute(QWebEngineSettings::DnsPrefetchEnabled, false);
-    view->setPage(page);
-    view->setContextMenuPolicy(Qt::NoContextMenu);
-    return view;
+QStringList WebViewModulePaths() {
+  const QString name = QStringLiteral(TV_WEBVIEW_MODULE_NAME);
+  const QString program_dir = QCoreApplication::applicationDirPath();
+  return {QDir::cleanPath(program_dir + QStringLiteral("/../" TV_INSTALL_LIBDIR "/tipvault/") + name),
+          program_dir + QLatin1Char('/') + name, QStringLiteral(TV_INSTALL_FULL_LIBDIR "/tipvault/") + name,
+          QStringLiteral(TV_WEBVIEW_BUILD_PATH)};
+}
+
+WebViewFactory OfflineWebViewFactory(RequestObserver observer, QStringList module_paths) {
+  return [observer, module_paths](QWidget* parent) -> QWidget* {
+    QString problem;
+    if (NewWebViewFunction make = LoadWebViewModule(module_paths, &problem)) return make(parent, observer);
+    // Without its module the page is still shown, by Qt's own rich text,
+    // which loads local files only.
+    qWarning("tipvault: HTML pages are shown without the web engine: %s", qPrintable(problem));
+    auto* browser = new QTextBrowser(parent);
+    browser->setOpenLinks(false);
+    browser->setContextMenuPolicy(Qt::NoContextMenu);
+    return browser;
   };
 }
 
@@ -118,6 +124,7 @@ void NavigateWebView(QWidget* view, const QUrl& url) {
   if (DeferredWebView* place = AsDeferred(view)) view = place->View();
   if (!view) return;
   // QWebEngineView's "url" property navigates; on a plain widget it is kept.
+  if (auto* browser = qobject_cast<QTextBrowser*>(view)) browser->setSource(url);
   view->setProperty("url", url);
 }
 

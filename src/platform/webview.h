@@ -2,6 +2,7 @@
 // URLs are loaded, JavaScript is off and the page can open no dialogs.
 #pragma once
 
+#include <QStringList>
 #include <functional>
 
 class QUrl;
@@ -15,10 +16,20 @@ using WebViewFactory = std::function<QWidget*(QWidget* parent)>;
 // Told of every request a page makes, and whether it was refused.
 using RequestObserver = std::function<void(const QUrl& url, bool refused)>;
 
-// The desktop factory: a QWebEngineView set up as described above. Every
-// request that is not for a file: or data: URL is refused; `observer`, when
-// given, hears of each request of the views it makes.
-WebViewFactory OfflineWebViewFactory(RequestObserver observer = {});
+// Where the web view module is looked for, in this order: the library
+// directory beside the program's (<prefix>/bin/../<libdir>/tipvault), the
+// program's own directory (a copy of the program beside its data), the
+// directory the build installs into, the build.
+QStringList WebViewModulePaths();
+
+// The desktop factory: a QWebEngineView set up as described above, made by
+// the web view module, which the first call loads (with the OpenGL context
+// the web engine shares). Every request that is not for a file: or data: URL
+// is refused; `observer`, when given, hears of each request of the views it
+// makes. When no module loads, the views are read-only rich-text browsers
+// that show the same pages (local files only) and the reason is logged.
+WebViewFactory OfflineWebViewFactory(RequestObserver observer = {},
+                                     QStringList module_paths = WebViewModulePaths());
 
 // A place for a view that the factory makes only when the first page is
 // shown: the web engine's start costs most of a program's start-up, and many

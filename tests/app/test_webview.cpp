@@ -1,6 +1,8 @@
-// The web view under a real display (Xvfb): a page that asks for remote
-// resources makes no network request, and an HTML tip shown by the running
-// window is painted into the view's area.
+// The web view under a real display (Xvfb), loaded as the program loads it
+// (its module, with the first page): a page that asks for remote resources
+// makes no network request, an HTML tip shown by the running window is
+// painted into the view's area, and without the module the page is still
+// shown.
 #include <QDir>
 #include <QHash>
 #include <QImage>
@@ -10,8 +12,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBrowser>
 #include <QUrl>
-#include <QWebEngineView>
 
 #include "app_fixture.h"
 #include "platform/application.h"
@@ -63,6 +65,12 @@ QString RemotePage(quint16 port) {
       .arg(base);
 }
 
+// The web engine's view, made by the module (this test does not link the
+// web engine, as the program does not).
+bool IsWebEngineView(const QWidget* view) {
+  return view && view->inherits("QWebEngineView");
+}
+
 }  // namespace
 
 class WebViewTest : public QObject {
@@ -71,6 +79,7 @@ class WebViewTest : public QObject {
   void initTestCase();
   void remoteRequestsAreRefused();
   void htmlTipIsPainted();
+  void withoutTheModuleThePageIsShown();
 
  private:
   QTcpServer server_;  // stands for the network: nothing may connect to it
@@ -86,8 +95,8 @@ void WebViewTest::remoteRequestsAreRefused() {
   Requests requests;
   QWidget host;
   host.resize(600, 400);
-  auto* view = qobject_cast<QWebEngineView*>(OfflineWebViewFactory(requests.Observer())(&host));
-  QVERIFY(view);
+  QWidget* view = OfflineWebViewFactory(requests.Observer())(&host);
+  QVERIFY(IsWebEngineView(view));
   view->resize(600, 400);
   host.show();
   QFile page(tmp_.filePath(QStringLiteral("remote.html")));
@@ -95,7 +104,7 @@ void WebViewTest::remoteRequestsAreRefused() {
   page.write(RemotePage(server_.serverPort()).toUtf8());
   page.close();
 
-  QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+  QSignalSpy loaded(view, SIGNAL(loadFinished(bool)));
   NavigateWebView(view, QUrl::fromLocalFile(page.fileName()));
   QVERIFY(loaded.wait(30000));
   QTRY_VERIFY_WITH_TIMEOUT(requests.Saw(QStringLiteral("picture.png"), true), 10000);
@@ -119,15 +128,15 @@ void WebViewTest::htmlTipIsPainted() {
   Started w(dir.path(), OfflineWebViewFactory(requests.Observer()));
   w->resize(1000, 700);
   // The web engine starts with the first page shown, not with the program.
-  QVERIFY(!qobject_cast<QWebEngineView*>(w->wb()));
+  QVERIFY(!IsWebEngineView(w->wb()));
   w->tv()->expandAll();
   Click(*w, Node(w->tv(), QStringLiteral("Web Tip")));
   QCOMPARE(w->pc()->currentIndex(), PageIndex(Page::Web));
-  auto* view = qobject_cast<QWebEngineView*>(w->wb());
-  QVERIFY(view);
-  QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+  QWidget* view = w->wb();
+  QVERIFY(IsWebEngineView(view));
+  QSignalSpy loaded(view, SIGNAL(loadFinished(bool)));
   QVERIFY(loaded.wait(30000));
-  QCOMPARE(view->url(), QUrl::fromLocalFile(w->EntryView().PageFile()));
+  QCOMPARE(view->property("url").toUrl(), QUrl::fromLocalFile(w->EntryView().PageFile()));
   QTRY_VERIFY_WITH_TIMEOUT(ForegroundPixels(view->grab().toImage()) > 1000, 15000);
   QTRY_VERIFY_WITH_TIMEOUT(requests.Saw(QStringLiteral("tracker.png"), true), 10000);
   QVERIFY(!server_.hasPendingConnections());
@@ -140,8 +149,23 @@ void WebViewTest::htmlTipIsPainted() {
   w->close();
 }
 
+void WebViewTest::withoutTheModuleThePageIsShown() {
+  QTemporaryDir dir;
+  WriteEntries(dir.path(), {Folder(1, 0, "Docs"),
+                            Tip(2, 1, "Web Tip", "<HTML><BODY><H1>Offline Tip</H1></BODY></HTML>")});
+  Started w(dir.path(), OfflineWebViewFactory({}, {dir.filePath(QStringLiteral("no-such-module.so"))}));
+  w->tv()->expandAll();
+  Click(*w, Node(w->tv(), QStringLiteral("Web Tip")));
+  QCOMPARE(w->pc()->currentIndex(), PageIndex(Page::Web));
+  auto* view = qobject_cast<QTextBrowser*>(w->wb());
+  QVERIFY(view);
+  QVERIFY(view->isReadOnly());
+  // A page shown from the data tree is written folded to lower case.
+  QCOMPARE(view->toPlainText().trimmed().toLower(), QStringLiteral("offline tip"));
+  w->close();
+}
+
 int main(int argc, char** argv) {
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   TvApplication app(argc, argv);
   WebViewTest test;
   return QTest::qExec(&test, argc, argv);

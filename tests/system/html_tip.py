@@ -54,6 +54,13 @@ def main():
         if ui.find_all(app, None, None, contains="Cannot create") or ui.find_all(app, None, None,
                                                                                  contains="Error Detected"):
             fail(work, "an error was reported")
+        # The program loads the web engine with this first page: from its
+        # module, with the OpenGL context the engine shares.
+        with open(os.path.join(work, "out.log"), errors="replace") as log:
+            said = log.read()
+        for complaint in ("without the web engine", "initialized from a plugin"):
+            if complaint in said:
+                fail(work, f"the web engine was not loaded as it should be ({complaint})")
         # The guard still stands beside the page directory: a second copy
         # hands over to this one and ends.
         second = start(work, env)
