@@ -59,7 +59,11 @@ DataTree::DataTree(Parts parts, EntryTable& entries, ProgramState& state, Status
       status_(status),
       pump_(pump),
       cache_file_(std::move(cache_file)),
-      app_path_(std::move(app_path)) {}
+      app_path_(std::move(app_path)),
+      cache_writer_(cache_file_, app_path_) {
+  connect(&cache_writer_, &CacheWriter::Failed, this,
+          [](const QString& problem) { throw TreeCacheError(problem.toStdString()); });
+}
 
 void DataTree::Pump() {
   pump_.Pump();
@@ -109,14 +113,14 @@ void DataTree::ReLoadTree() {
   tv->viewport()->update();
   phase_trace::Mark("tree shown");
   // The widget holds exactly the tree just built: no need to read it back.
-  WriteTreeCache(tree, cache_file_, app_path_);
-  phase_trace::Mark("cache file written");
+  cache_writer_.Start(std::move(tree));
 }
 
 void DataTree::XML2Tree() {
   if (busy_) return;
   const QScopedValueRollback<bool> in_progress(busy_, true);
   ++loads_;
+  cache_writer_.Wait();
   QTreeWidget* tv = parts_.tree;
   tv->clear();
   const QString loading = QStringLiteral("Starting Application.....Loading :");
@@ -178,6 +182,7 @@ void DataTree::refreshtreetoolbuttonClick() {
 }
 
 void DataTree::Tree2XML() {
+  cache_writer_.Wait();
   WriteTreeCache(ReadTreeWidget(parts_.tree), cache_file_, app_path_);
 }
 

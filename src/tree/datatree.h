@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include "tree/cachewriter.h"
+
 class QPlainTextEdit;
 class QStackedWidget;
 class QTreeWidget;
@@ -36,12 +38,17 @@ class DataTree : public QObject {
   // Tables of more records than this load the tree from the cache file.
   static constexpr int kCacheThreshold = 100;
 
-  // Rebuilds the tree from the entry table, then writes the cache file.
+  // Rebuilds the tree from the entry table, then starts writing the cache
+  // file on a thread of its own: the window goes on meanwhile. A write that
+  // fails throws TreeCacheError on the window's thread when it is over (the
+  // application's error report shows it).
   void ReLoadTree();
-  // Replaces the tree by the cache file's content. Throws when the file
-  // cannot be read; the caller decides whether to rebuild instead.
+  // Replaces the tree by the cache file's content (after a write under way).
+  // Throws when the file cannot be read; the caller decides whether to
+  // rebuild instead.
   void XML2Tree();
-  // Writes the tree to the cache file; throws when it cannot be written.
+  // Writes the tree to the cache file (after a write under way); throws when
+  // it cannot be written.
   void Tree2XML();
   // The toolbar's Refresh: rebuilds the tree, or reloads it from the cache
   // file when the table is large and the file is there.
@@ -77,6 +84,7 @@ class DataTree : public QObject {
   EventPump& pump_;
   QString cache_file_;
   QString app_path_;
+  CacheWriter cache_writer_;
   bool populated_ = false;
   bool busy_ = false;
   int loads_ = 0;

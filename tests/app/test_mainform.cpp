@@ -53,6 +53,7 @@ class MainformTest : public QObject {
   void treeSourceByRecordCount_data();
   void treeSourceByRecordCount();
   void interruptedFirstStart();
+  void cacheFileThatCannotBeWritten();
   void blankTopNameRepairedBeforeTheTree();
   void memoUnderTemporaryName();
 };
@@ -341,6 +342,23 @@ void MainformTest::interruptedFirstStart() {
   QCOMPARE(w->SettingsTable().Int("bckup_hold"), 30);
   QCOMPARE(w->SettingsTable().Dbf().RecCount(), 1);
   w->close();
+}
+
+void MainformTest::cacheFileThatCannotBeWritten() {
+  // The cache file is written while the window goes on: a write that fails
+  // is reported, and start-up is over all the same.
+  QTemporaryDir dir;
+  ScriptedDialogs dialogs;
+  Tmainform w(dir.path(), dialogs, PlainView);
+  QVERIFY(QDir().mkpath(w.Tree().CacheFile()));  // a directory where the file goes
+  w.show();
+  w.StartUp().FormActivate();
+  QVERIFY(w.StartUp().Started());
+  QVERIFY(w.tv()->isEnabled());
+  QTRY_VERIFY(!dialogs.messages.filter(QStringLiteral("Error Message   : Cannot write")).isEmpty());
+  const QString report = dialogs.messages.filter(QStringLiteral("Error Message   : Cannot write")).first();
+  QVERIFY2(report.contains(QStringLiteral("Error Class     : TreeCacheError")), qPrintable(report));
+  QVERIFY(!w.IsClosed());
 }
 
 void MainformTest::blankTopNameRepairedBeforeTheTree() {
