@@ -29,7 +29,6 @@
 #include "store/settings.h"
 #include "tree/entrydisplay.h"
 #include "tree/nodedata.h"
-#include "tree/nodetree.h"
 #include "tree/treewidget.h"
 #include "util/dates.h"
 #include "util/text.h"
@@ -66,15 +65,6 @@ void ShowHintUnderMouse() {
   if (!QToolTip::isVisible()) return;
   if (QWidget* under = QApplication::widgetAt(QCursor::pos()); under && !under->toolTip().isEmpty())
     QToolTip::showText(QCursor::pos(), under->toolTip(), under);
-}
-
-void SortChildren(QTreeWidgetItem* parent) {
-  QList<QTreeWidgetItem*> children = parent->takeChildren();
-  std::stable_sort(children.begin(), children.end(), [](const QTreeWidgetItem* a, const QTreeWidgetItem* b) {
-    return CompareNodeText(ToAnsiLossy(a->text(0)), ToAnsiLossy(b->text(0))) < 0;
-  });
-  parent->addChildren(children);
-  for (QTreeWidgetItem* child : children) SortChildren(child);
 }
 
 int Depth(const QTreeWidgetItem* item) {
@@ -288,14 +278,8 @@ void Bookmarks::FavouritesSortByFrequency() {
 
 void Bookmarks::SortAlphabetically() {
   QTreeWidget* tree = Tree();
-  QTreeWidgetItem* current = tree->currentItem();
-  QList<QTreeWidgetItem*> expanded;
-  for (QTreeWidgetItemIterator it(tree); *it; ++it)
-    if ((*it)->isExpanded()) expanded.append(*it);
   tree->setUpdatesEnabled(false);
-  SortChildren(tree->invisibleRootItem());
-  for (QTreeWidgetItem* item : expanded) item->setExpanded(true);
-  if (current) tree->setCurrentItem(current);
+  SortTreeWidget(tree);  // in the data tree's order; expanded items and the selection stay
   tree->setUpdatesEnabled(true);
 }
 
