@@ -276,7 +276,7 @@ class CacheFileReader {
       char32_t c;
       if (*s >= 0x80) {
         if (!DecodeUtf8(s, end_, &c) || !IsXmlChar(c)) return false;
-      } else if (*s < 0x20) {
+      } else if (*s < 0x20 && *s != '\t' && *s != '\n' && *s != '\r') {
         return false;
       } else {
         ++s;

@@ -402,10 +402,13 @@ void TreeBuildTest::cacheReadingAgreesWithGeneralReading_data() {
                                             "]]>",
                                             "Tab\tCR\rLF\n",
                                             "a\x01z\x0B",
+                                            "\x7F",
                                             "\x81\x8D\xA0\xFF"};
   QTest::newRow("awkward names") << Written(Named("My-Data", awkward)) << true;
-  for (const char* top : {"My-Data", "Top & name", "Top <&> -- name", "Top & name-", "\"Top\"", "-", ""})
-    QTest::addRow("top name '%s'", top) << Written(Named(top, {"A"})) << true;
+  for (const char* top : {"My-Data", "Top & name", "Top <&> -- name", "Top & name-", "\"Top\"",
+                          "Caf\xE9 & \x80", "Tab\t&\r\n", "-", ""})
+    QTest::addRow("top name '%s'", QByteArray(top).toPercentEncoding(" &<>\"-").constData())
+        << Written(Named(top, {"A"})) << true;
   QTest::newRow("awkward program path")
       << Written(Named("My-Data", {"A"}), QStringLiteral("/opt/t&v <\"x\">/caf\u00e9\tx")) << true;
   NodeTree deep = Named("My-Data", {});
@@ -444,6 +447,9 @@ void TreeBuildTest::cacheReadingAgreesWithGeneralReading_data() {
       {"less-than in a value", "Tip", "a<b"},
       {"four-byte character", "Tip", "\xF0\x9F\x98\x80"},
       {"U+FFFE", "Tip", "\xEF\xBF\xBE"},
+      {"U+FFFF", "Tip", "\xEF\xBF\xBF"},
+      {"other noncharacters", "Tip", "\xEF\xB7\x90\xF0\x9F\xBF\xBF\xF4\x8F\xBF\xBF"},
+      {"DEL and C1 controls", "Tip", "\x7F\xC2\x80\xC2\x9F"},
       {"stray continuation byte", "Tip", "T\x80p"},
       {"Latin-1 byte", "Tip", "Caf\xE9"},
       {"overlong encoding", "Tip", "\xC0\xAF"},
