@@ -44,8 +44,20 @@ NodeTree ReadTreeCache(const QString& file, const std::function<void(const QStri
 // their children: `parent` is what `add` returned for the item's parent (-1
 // for a top-level item), and what it returns stands for the item. The texts
 // are as in the file. Throws as ReadTreeCache.
+//
+// A file as WriteTreeCache writes it is read straight from its bytes, and its
+// items are handed out only once all of it has been read; any other file
+// (another writer's, a damaged one) is read by ReadTreeCacheItemsXml, with
+// its results and errors.
 using CacheItemSink = std::function<int(int parent, QString text, int image, int selected, QString data)>;
 void ReadTreeCacheItems(const QString& file, const std::function<void(const QString&)>& on_item,
                         const CacheItemSink& add);
+
+// The general reading: any well-formed XML file, through QXmlStreamReader,
+// handing each item out as it is read; the document element's name is not
+// checked and elements other than items are skipped. What ReadTreeCacheItems
+// falls back to.
+void ReadTreeCacheItemsXml(const QString& file, const std::function<void(const QString&)>& on_item,
+                           const CacheItemSink& add);
 
 }  // namespace tv

@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <functional>
 #include <random>
 
 #include "store/entry.h"
@@ -121,6 +122,77 @@ std::string ReferenceBuild(std::vector<EntryRecord> records, const QString& top_
   return Dump(t);
 }
 
+// Everything a reading of the cache file hands out, in order, then its error
+// if it throws. The sink's handles are its own numbers, not item positions.
+// `at_first_item` runs when the first item is handed out.
+QStringList Transcript(void (*read)(const QString&, const std::function<void(const QString&)>&,
+                                    const CacheItemSink&),
+                       const QString& file, const std::function<void()>& at_first_item = {}) {
+  QStringList events;
+  try {
+    read(
+        file,
+        [&](const QString& text) {
+          if (events.isEmpty() && at_first_item) at_first_item();
+          events << QStringLiteral("item ") + text;
+        },
+        [&](int parent, QString text, int image, int selected, QString data) {
+          events << QStringList{QStringLiteral("add"),  QString::number(parent),   text,
+                                QString::number(image), QString::number(selected), data}
+                        .join(QLatin1Char('|'));
+          return 100 + static_cast<int>(events.size());
+        });
+  } catch (const TreeCacheError& e) {
+    events << QStringLiteral("error ") + QString::fromStdString(e.what());
+  }
+  return events;
+}
+
+// The bytes WriteTreeCache writes for `tree`, followed by enough plain items
+// below the top that a reading from the file cannot have it all in its
+// buffer when it hands out the first item.
+QByteArray Written(NodeTree tree, const QString& app = QStringLiteral("/opt/tipvault/tipvault")) {
+  if (!tree.empty())
+    for (int i = 0; i < 3000; ++i) tree.Add(tree.first_root(), "Filler " + std::to_string(i), 11, 11, "7");
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("tipvault.XML"));
+  WriteTreeCache(tree, file, app);
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) qFatal("cannot read back %s", qPrintable(file));
+  return f.readAll();
+}
+
+// A top node and, below it, a folder for each name.
+NodeTree Named(const std::string& top, const std::vector<std::string>& names) {
+  NodeTree t;
+  const int root = t.Add(NodeTree::kNone, top, 0, 0, "0");
+  int n = 0;
+  for (const std::string& name : names) t.Add(root, name, 1, 2, name + "|" + std::to_string(++n));
+  return t;
+}
+
+// A small cache file as the program writes it; hand-written so that each
+// variant below changes one thing.
+const QByteArray kHandWritten =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<tree2xml app=\"/opt/tv\">\n"
+    " <!-- Top & x -->\n"
+    " <item text=\"Top &amp; x\" imageIndex=\"0\" selectedIndex=\"0\" snodeinfo=\"0\">\n"
+    "  <item text=\"Caf\xC3\xA9\" imageIndex=\"1\" selectedIndex=\"2\" snodeinfo=\"1\">\n"
+    "   <item text=\"Tip\" imageIndex=\"11\" selectedIndex=\"11\" snodeinfo=\"2\"/>\n"
+    "  </item>\n"
+    "  <item text=\"Last\" imageIndex=\"9\" selectedIndex=\"9\" snodeinfo=\"orphan:3\"/>\n"
+    " </item>\n"
+    "</tree2xml>\n";
+
+// kHandWritten with the first `from` replaced.
+QByteArray HandWritten(const char* from, const QByteArray& to) {
+  QByteArray b = kHandWritten;
+  const qsizetype at = b.indexOf(from);
+  if (at < 0) qFatal("'%s' is not in the file", from);
+  return b.replace(at, qstrlen(from), to);
+}
+
 }  // namespace
 
 class TreeBuildTest : public QObject {
@@ -138,6 +210,8 @@ class TreeBuildTest : public QObject {
   void cacheWithoutTopNameIsRefused();
   void brokenCacheThrows_data();
   void brokenCacheThrows();
+  void cacheReadingAgreesWithGeneralReading_data();
+  void cacheReadingAgreesWithGeneralReading();
 };
 
 void TreeBuildTest::emptyTableGivesTopNodeOnly() {
@@ -307,6 +381,190 @@ void TreeBuildTest::brokenCacheThrows() {
   f.write(content);
   f.close();
   QVERIFY_THROWS_EXCEPTION(TreeCacheError, ReadTreeCache(file));
+}
+
+void TreeBuildTest::cacheReadingAgreesWithGeneralReading_data() {
+  // written: the file comes from WriteTreeCache, so it must be read whole
+  // before its first item is handed out.
+  QTest::addColumn<QByteArray>("content");
+  QTest::addColumn<bool>("written");
+
+  const std::vector<std::string> awkward = {"R&D <lab> \"quoted\" 'single'",
+                                            "Caf\xE9 \x80 \xFC\xDF",
+                                            "  leading",
+                                            "trailing  ",
+                                            " ",
+                                            "a--b",
+                                            "ends-",
+                                            "",
+                                            "&amp; as text",
+                                            "&#65;",
+                                            "]]>",
+                                            "Tab\tCR\rLF\n",
+                                            "a\x01z\x0B",
+                                            "\x7F",
+                                            "\x81\x8D\xA0\xFF"};
+  QTest::newRow("awkward names") << Written(Named("My-Data", awkward)) << true;
+  for (const char* top : {"My-Data", "Top & name", "Top <&> -- name", "Top & name-", "\"Top\"",
+                          "Caf\xE9 & \x80", "Tab\t&\r\n", "-", ""})
+    QTest::addRow("top name '%s'", QByteArray(top).toPercentEncoding(" &<>\"-").constData())
+        << Written(Named(top, {"A"})) << true;
+  QTest::newRow("awkward program path")
+      << Written(Named("My-Data", {"A"}), QStringLiteral("/opt/t&v <\"x\">/caf\u00e9\tx")) << true;
+  NodeTree deep = Named("My-Data", {});
+  for (int level = 0, parent = deep.first_root(); level < 400; ++level)
+    parent = deep.Add(parent, "Level " + std::to_string(level), level % 2 ? 1 : 3, 2, std::to_string(level));
+  deep.Add(deep.first_root(), "After", 11, 11, "orphan:9");
+  QTest::newRow("deep nesting") << Written(deep) << true;
+  // The writer leaves control characters out of attributes, but not out of
+  // the comment: such a top name makes a file that no reading accepts.
+  QTest::newRow("top name with control characters") << Written(Named("Top \x01& \x1F", {"A"})) << false;
+  QTest::newRow("empty tree") << Written(NodeTree()) << false;
+
+  const struct {
+    const char* name;
+    const char* from;
+    QByteArray to;
+  } variants[] = {
+      {"as written", "Tip", "Tip"},
+      {"references", "Tip", "T&#105;p &#x20AC;&#x20ac; &#x1F600; &#0065; &apos;' &gt;> &lt;&quot;&amp;"},
+      {"white space references", "Tip", "&#9;&#10;&#13;&#x20;"},
+      {"reference to NUL", "Tip", "&#0;"},
+      {"reference to a surrogate", "Tip", "&#xD800;"},
+      {"reference to U+FFFE", "Tip", "&#xFFFE;"},
+      {"reference beyond Unicode", "Tip", "&#x110000;"},
+      {"huge reference", "Tip", "&#99999999999999999999;"},
+      {"upper-case hex reference", "Tip", "&#X41;"},
+      {"empty reference", "Tip", "&#;"},
+      {"unknown entity", "Tip", "&nbsp;"},
+      {"reference without semicolon", "Tip", "&amp x"},
+      {"lone ampersand", "Tip", "a & b"},
+      {"literal tab", "Tip", "T\tp"},
+      {"literal CR", "Tip", "T\rp"},
+      {"literal LF", "Tip", "T\np"},
+      {"literal CR LF", "Tip", "T\r\np"},
+      {"control character in a value", "Tip", "T\x01p"},
+      {"less-than in a value", "Tip", "a<b"},
+      {"four-byte character", "Tip", "\xF0\x9F\x98\x80"},
+      {"U+FFFE", "Tip", "\xEF\xBF\xBE"},
+      {"U+FFFF", "Tip", "\xEF\xBF\xBF"},
+      {"other noncharacters", "Tip", "\xEF\xB7\x90\xF0\x9F\xBF\xBF\xF4\x8F\xBF\xBF"},
+      {"DEL and C1 controls", "Tip", "\x7F\xC2\x80\xC2\x9F"},
+      {"stray continuation byte", "Tip", "T\x80p"},
+      {"Latin-1 byte", "Tip", "Caf\xE9"},
+      {"overlong encoding", "Tip", "\xC0\xAF"},
+      {"overlong three bytes", "Tip", "\xE0\x80\xAF"},
+      {"encoded surrogate", "Tip", "\xED\xA0\x80"},
+      {"beyond U+10FFFF", "Tip", "\xF4\x90\x80\x80"},
+      {"cut sequence", "Tip", "Caf\xC3"},
+      {"invalid UTF-8 in the comment", "Top & x -->", "Top \xE9 x -->"},
+      {"invalid UTF-8 in the program path", "/opt/tv", "/opt/\xFF"},
+      {"version only prolog", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<?xml version=\"1.0\"?>"},
+      {"lower-case encoding", "encoding=\"UTF-8\"", "encoding=\"utf-8\""},
+      {"Latin-1 file", "encoding=\"UTF-8\"?>", "encoding=\"ISO-8859-1\"?>"},
+      {"single-quoted prolog", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+       "<?xml version='1.0' encoding='UTF-8'?>"},
+      {"no prolog", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n", ""},
+      {"byte order mark", "<?xml", "\xEF\xBB\xBF<?xml"},
+      {"white space before the prolog", "<?xml", " <?xml"},
+      {"single-quoted attribute", "text=\"Tip\"", "text='Tip'"},
+      {"attributes reordered", "imageIndex=\"11\" selectedIndex=\"11\"",
+       "selectedIndex=\"11\" imageIndex=\"11\""},
+      {"node data missing", " snodeinfo=\"2\"", ""},
+      {"text missing", "text=\"Tip\" ", ""},
+      {"image index missing", "imageIndex=\"11\" ", ""},
+      {"attribute repeated", "snodeinfo=\"2\"", "snodeinfo=\"2\" snodeinfo=\"3\""},
+      {"extra attribute", "snodeinfo=\"2\"", "snodeinfo=\"2\" checked=\"1\""},
+      {"space around equals", "text=\"Tip\"", "text = \"Tip\""},
+      {"two spaces between attributes", " imageIndex=\"11\"", "  imageIndex=\"11\""},
+      {"space before the tag end", "snodeinfo=\"2\"/>", "snodeinfo=\"2\" />"},
+      {"another element", "  <item text=\"Last\"", "  <other/>\n  <item text=\"Last\""},
+      {"item inside another element", "  <item text=\"Last\"",
+       "  <other><item text=\"Hidden\" imageIndex=\"1\" selectedIndex=\"1\" snodeinfo=\"5\"/></other>\n"
+       "  <item text=\"Last\""},
+      {"text between elements", "  <item text=\"Last\"", "  words\n  <item text=\"Last\""},
+      {"entity between elements", "  <item text=\"Last\"", "&amp;<item text=\"Last\""},
+      {"CDATA", "  <item text=\"Last\"", "<![CDATA[x]]><item text=\"Last\""},
+      {"processing instruction", "  <item text=\"Last\"", "<?pi x?><item text=\"Last\""},
+      {"comment between items", "  <item text=\"Last\"", "<!-- note --><item text=\"Last\""},
+      {"comment before the document element", "<tree2xml", "<!-- x -->\n<tree2xml"},
+      {"comment after the document element", "</tree2xml>\n", "</tree2xml>\n<!-- x -->\n"},
+      {"two comments", " <!-- Top & x -->", " <!-- a --><!-- b -->"},
+      {"empty comment", " <!-- Top & x -->", " <!---->"},
+      {"no comment", " <!-- Top & x -->\n", ""},
+      {"comment holding --", "Top & x -->", "Top -- x -->"},
+      {"comment ending in -", "Top & x -->", "Top & x--->"},
+      {"comment holding a tab", "Top & x -->", "Top\tx -->"},
+      {"document element start tag renamed", "<tree2xml app=\"/opt/tv\">", "<tree app=\"/opt/tv\">"},
+      {"document element without program path", "<tree2xml app=\"/opt/tv\">", "<tree2xml>"},
+      {"document element with another attribute", "app=\"/opt/tv\"", "app=\"/opt/tv\" v=\"2\""},
+      {"DOCTYPE", "<tree2xml", "<!DOCTYPE tree2xml>\n<tree2xml"},
+      {"cut in a tag", "   <item text=\"Tip\" imageIndex=\"11\" selectedIndex=\"11\" snodeinfo=\"2\"/>",
+       "   <item text=\"Tip\" imageIndex=\"11\" selectedIndex=\"11\" snodeinfo=\"2\"/>\n  "
+       "</item>\n</tree2xml>\n"
+       "<item"},
+      {"extra end tag", "  </item>\n", "  </item>\n  </item>\n"},
+      {"missing end tag", "  </item>\n", ""},
+      {"end tag with space", "  </item>", "  </item >"},
+      {"mismatched end tag", "</tree2xml>", "</item>"},
+      {"content after the document element", "</tree2xml>\n", "</tree2xml>\nx"},
+      {"second document element", "</tree2xml>\n", "</tree2xml>\n<tree2xml app=\"y\"/>\n"},
+      {"tabs in the layout", "  <item text=\"Last\"", "\t<item text=\"Last\""},
+      {"CR LF layout", "  <item text=\"Last\"", "\r\n  <item text=\"Last\""},
+      {"no layout", "\n  <item text=\"Last\"", "<item text=\"Last\""},
+      {"negative index", "imageIndex=\"11\"", "imageIndex=\"-7\""},
+      {"smallest index", "imageIndex=\"11\"", "imageIndex=\"-2147483648\""},
+      {"largest index", "imageIndex=\"11\"", "imageIndex=\"2147483647\""},
+      {"index too large", "imageIndex=\"11\"", "imageIndex=\"2147483648\""},
+      {"index too small", "imageIndex=\"11\"", "imageIndex=\"-2147483649\""},
+      {"index far too large", "imageIndex=\"11\"", "imageIndex=\"99999999999999\""},
+      {"index with plus", "imageIndex=\"11\"", "imageIndex=\"+11\""},
+      {"index with spaces", "imageIndex=\"11\"", "imageIndex=\" 11 \""},
+      {"index with leading zero", "imageIndex=\"11\"", "imageIndex=\"011\""},
+      {"index minus zero", "imageIndex=\"11\"", "imageIndex=\"-0\""},
+      {"index as decimal", "selectedIndex=\"11\"", "selectedIndex=\"11.0\""},
+      {"index as reference", "selectedIndex=\"11\"", "selectedIndex=\"&#49;1\""},
+      {"index not a number", "selectedIndex=\"11\"", "selectedIndex=\"x\""},
+      {"index empty", "selectedIndex=\"11\"", "selectedIndex=\"\""},
+  };
+  for (const auto& v : variants) QTest::newRow(v.name) << HandWritten(v.from, v.to) << false;
+  QTest::newRow("document element renamed") << QByteArray(kHandWritten).replace("tree2xml", "tree") << false;
+  QTest::newRow("cut short") << kHandWritten.left(kHandWritten.indexOf("  <item text=\"Last\"")) << false;
+  QTest::newRow("cut in a value") << kHandWritten.left(kHandWritten.indexOf("Caf")) << false;
+  QTest::newRow("no item") << QByteArray(
+                                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tree2xml app=\"x\"/>\n")
+                           << false;
+  QTest::newRow("no item, open and closed")
+      << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tree2xml app=\"x\">\n</tree2xml>\n")
+      << false;
+  QTest::newRow("prolog only") << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") << false;
+  QTest::newRow("empty file") << QByteArray() << false;
+}
+
+void TreeBuildTest::cacheReadingAgreesWithGeneralReading() {
+  QFETCH(QByteArray, content);
+  QFETCH(bool, written);
+  QTemporaryDir dir;
+  const QString file = dir.filePath(QStringLiteral("tipvault.XML"));
+  const auto put = [&] {
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(f.write(content), content.size());
+  };
+  put();
+  const QStringList general = Transcript(&ReadTreeCacheItemsXml, file);
+  QVERIFY(!general.isEmpty());
+  QCOMPARE(Transcript(&ReadTreeCacheItems, file), general);
+  if (!written) return;
+  QVERIFY2(!general.last().startsWith(QStringLiteral("error")), qPrintable(general.last()));
+
+  // Emptying the file when the first item comes out cuts the general reading
+  // short, but not a reading that took the whole file first.
+  const auto empty_file = [&] { QVERIFY(QFile::resize(file, 0)); };
+  put();
+  QVERIFY(Transcript(&ReadTreeCacheItemsXml, file, empty_file).last().startsWith(QStringLiteral("error")));
+  put();
+  QCOMPARE(Transcript(&ReadTreeCacheItems, file, empty_file), general);
 }
 
 QTEST_MAIN(TreeBuildTest)
