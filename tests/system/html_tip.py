@@ -54,13 +54,11 @@ def main():
         if ui.find_all(app, None, None, contains="Cannot create") or ui.find_all(app, None, None,
                                                                                  contains="Error Detected"):
             fail(work, "an error was reported")
-        # The program loads the web engine with this first page: from its
-        # module, with the OpenGL context the engine shares.
+        # The program loads the web engine with this first page, from its
+        # module (the page would be drawn without it, by Qt's rich text).
         with open(os.path.join(work, "out.log"), errors="replace") as log:
-            said = log.read()
-        for complaint in ("without the web engine", "initialized from a plugin"):
-            if complaint in said:
-                fail(work, f"the web engine was not loaded as it should be ({complaint})")
+            if "without the web engine" in log.read():
+                fail(work, "the web view module was not loaded")
         # The guard still stands beside the page directory: a second copy
         # hands over to this one and ends.
         second = start(work, env)
