@@ -12,11 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "common/median.h"
 #include "dbf/dbf_file.h"
 #include "dbf/fieldbuf.h"
 #include "dbf/workarea.h"
 #include "engine.h"
 #include "util/dates.h"
+
+using tvbench::Median;
 
 namespace {
 
@@ -24,11 +27,6 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 bool Fail(const char* what) {

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "common/median.h"
 #include "dbf/dbf_file.h"
 #include "dbf/fieldbuf.h"
 #include "dbf/workarea.h"
@@ -32,17 +33,14 @@
 #include "index/keys.h"
 #include "util/dates.h"
 
+using tvbench::Median;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point since) {
   return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 bool Fail(const char* what) {

@@ -19,9 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "common/median.h"
 #include "engine.h"
 #include "memo/memofile.h"
 #include "memo/memostream.h"
+
+using tvbench::Median;
 
 namespace {
 
@@ -29,11 +32,6 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double>(b - a).count();
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 }  // namespace

@@ -40,6 +40,7 @@
 
 #include "common/dataset.h"
 #include "common/entry_table.h"
+#include "common/median.h"
 #include "common/quiet_dialogs.h"
 #include "component/tzdbf.h"
 #include "engine.h"
@@ -63,11 +64,7 @@ struct Figures {
   std::vector<double> seconds;
   double longest_gap = 0;
   double first_question = 0;
-  double Median() const {
-    std::vector<double> v = seconds;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  }
+  double Median() const { return tvbench::Median(seconds); }
 };
 
 // Counts hits and the longest time between two questions.

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "common/generate.h"
+#include "common/median.h"
 #include "common/quiet_dialogs.h"
 #include "platform/application.h"
 #include "platform/dialogs.h"
@@ -39,6 +40,8 @@
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
+
+using tvbench::Median;
 
 namespace {
 
@@ -114,11 +117,6 @@ void CopyFiles(const fs::path& from, const fs::path& to, const std::vector<std::
     if (std::find(leave_out.begin(), leave_out.end(), name) == leave_out.end())
       fs::copy_file(e.path(), to / name);
   }
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 struct Scenario {

@@ -27,6 +27,7 @@
 
 #include "common/dataset.h"
 #include "common/entry_table.h"
+#include "common/median.h"
 #include "component/tzdbf.h"
 #include "engine.h"
 #include "scan/storage_survey.h"
@@ -46,11 +47,7 @@ namespace {
 
 struct Figures {
   std::vector<double> seconds;
-  double Median() const {
-    std::vector<double> v = seconds;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  }
+  double Median() const { return tvbench::Median(seconds); }
 };
 
 // The counts through the table commands, record by record in NODEID order.

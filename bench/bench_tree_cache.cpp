@@ -14,7 +14,10 @@
 #include <functional>
 #include <vector>
 
+#include "common/median.h"
 #include "tree/treecache.h"
+
+using tvbench::Median;
 
 namespace {
 
@@ -40,11 +43,6 @@ Run Time(Reader read, const QString& file) {
       });
   const auto end = std::chrono::steady_clock::now();
   return {std::chrono::duration<double, std::milli>(end - start).count(), parents.size(), chars};
-}
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
 }
 
 }  // namespace

@@ -7,6 +7,21 @@
 
 namespace tv {
 
+const std::vector<std::string>& EntryTableFields() {
+  static const std::vector<std::string> fields = {
+      "parentid,N,10,0", "nodeid,N,10,0",   "keywords,C,60,0", "is_tip,L,1,0", "is_folder,L,1,0",
+      "is_html,L,1,0",   "favourite,C,1,0", "ctime,C,25,0",    "info,M,10,0",  "faccess,D,8,0",
+  };
+  return fields;
+}
+
+const std::vector<std::string>& EntryTableTags() {
+  static const std::vector<std::string> tags = {
+      "NODEID,F,F,nodeid", "", "PARENTID,F,F,parentid", "", "LIST,F,F,keywords", "",
+  };
+  return tags;
+}
+
 char FoldChar(char c) {
   const auto u = static_cast<unsigned char>(c);
   if (u >= 'A' && u <= 'Z') return static_cast<char>(u + 32);

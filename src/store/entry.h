@@ -13,6 +13,12 @@
 
 namespace tv {
 
+// The fields tips.dbf is created with, and its index tags (each a tag line
+// and its FOR condition), as the table component takes them. The program,
+// its crash tests and its benchmarks all use these.
+const std::vector<std::string>& EntryTableFields();
+const std::vector<std::string>& EntryTableTags();
+
 // One row of tips.dbf. `keywords` is the stored name as read (RTrim it for
 // the node text); `info` is filled only when the caller read it, and
 // `html_text` is the HTML test on it when the caller ran that instead.

@@ -12,8 +12,8 @@ namespace tv {
 
 EntryTable::EntryTable() : dbf_("tips") {
   dbf_.SetDbfFileName("tips.dbf");
-  dbf_.DbfFields = FieldList();
-  dbf_.IndexList = IndexTags();
+  dbf_.DbfFields = EntryTableFields();
+  dbf_.IndexList = EntryTableTags();
   dbf_.CreateIndex = TCreateIndex::ciNotFound;
   dbf_.SetExclusive(true);
   dbf_.SetHideDeletedRecs(true);
@@ -22,21 +22,6 @@ EntryTable::EntryTable() : dbf_("tips") {
   // rebuilds its index (Startup).
   dbf_.OpenMark = true;
   dbf_.TableLanguage = TTableLanguage::tlOem;
-}
-
-const std::vector<std::string>& EntryTable::FieldList() {
-  static const std::vector<std::string> fields = {
-      "parentid,N,10,0", "nodeid,N,10,0",   "keywords,C,60,0", "is_tip,L,1,0", "is_folder,L,1,0",
-      "is_html,L,1,0",   "favourite,C,1,0", "ctime,C,25,0",    "info,M,10,0",  "faccess,D,8,0",
-  };
-  return fields;
-}
-
-const std::vector<std::string>& EntryTable::IndexTags() {
-  static const std::vector<std::string> tags = {
-      "NODEID,F,F,nodeid", "", "PARENTID,F,F,parentid", "", "LIST,F,F,keywords", "",
-  };
-  return tags;
 }
 
 EntryRecord EntryTable::TreeFields() {

@@ -42,10 +42,6 @@ class EntryTable {
   EntryTable();
   TTzDbf& Dbf() { return dbf_; }
 
-  // The field list and the index list the table is created with.
-  static const std::vector<std::string>& FieldList();
-  static const std::vector<std::string>& IndexTags();
-
   // The record the component is on (the memo text only when asked for).
   EntryRecord Current(bool with_info);
 

@@ -11,15 +11,15 @@
 #include "engine.h"
 #include "index/index_ops.h"
 #include "io/file.h"
+#include "store/entry.h"
 #include "util/text.h"
 
 namespace crash {
 
 void ConfigureEntryTable(tv::TTzDbf& t, const std::string& dir) {
   t.SetDbfFileName(dir + "/tips.dbf");
-  t.DbfFields = {"parentid,N,10,0", "nodeid,N,10,0",   "keywords,C,60,0", "is_tip,L,1,0", "is_folder,L,1,0",
-                 "is_html,L,1,0",   "favourite,C,1,0", "ctime,C,25,0",    "info,M,10,0",  "faccess,D,8,0"};
-  t.IndexList = {"NODEID,F,F,nodeid", "", "PARENTID,F,F,parentid", "", "LIST,F,F,keywords", ""};
+  t.DbfFields = tv::EntryTableFields();
+  t.IndexList = tv::EntryTableTags();
   t.CreateIndex = tv::TCreateIndex::ciNotFound;
   t.SetExclusive(true);
   t.SetHideDeletedRecs(true);
