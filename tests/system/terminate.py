@@ -23,6 +23,11 @@ ENTRIES = [
 SIZE = (1003, 611)  # not what any first start picks
 
 
+def active_window():
+    found = subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True)
+    return found.stdout.strip() if found.returncode == 0 else None
+
+
 def run(tipvault, tvdbf, how):
     work, env = prepare(tipvault)
     add_entries(work, env, tvdbf, ENTRIES)
@@ -33,8 +38,9 @@ def run(tipvault, tvdbf, how):
         app = ui.app("tipvault", 60)
         docs = tree_ready(app, "Docs")
         ui.click(docs, left_inset=30)
-        window = subprocess.run(["xdotool", "getactivewindow"], capture_output=True, text=True,
-                                check=True).stdout.strip()
+        # The window manager names the active window a moment after the click.
+        ui.wait(active_window, 10, "the window manager's active window")
+        window = active_window()
         subprocess.run(["xdotool", "windowsize", "--sync", window, str(SIZE[0]), str(SIZE[1])], check=True)
         if how == "close":
             ui.keys("alt+F4")
